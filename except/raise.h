@@ -1,0 +1,16 @@
+// The two raising functions through which every string operation fails.
+#ifndef ZUBCPRT_EXCEPT_RAISE_H
+#define ZUBCPRT_EXCEPT_RAISE_H
+
+#include "../module/config.h"
+
+namespace zub {
+
+// Raises length_error with "string too long".
+[[noreturn]] ZUBCPRT_API void _Xlen();
+// Raises out_of_range with "invalid string position".
+[[noreturn]] ZUBCPRT_API void _Xran();
+
+} // namespace zub
+
+#endif

@@ -1,0 +1,89 @@
+// The library's exception classes.
+//
+//     exception (the platform base)
+//       logic_error      -> domain_error, length_error, out_of_range
+//       runtime_error    -> range_error, overflow_error, underflow_error
+//       bad_alloc
+//       bad_exception
+//
+// Every class has the same three virtual slots: the destructor, `what`, and its
+// own `_Doraise`, which raises a copy of the object as its own class, so a call
+// through a base reference raises the most derived class. logic_error and
+// runtime_error keep their message in a narrow string `_Message` that shares its
+// storage with the string it was built from and with every copy; their base part
+// holds "". bad_alloc and bad_exception keep their text in the base part.
+#ifndef ZUBCPRT_EXCEPT_STDEXCEPT_H
+#define ZUBCPRT_EXCEPT_STDEXCEPT_H
+
+#include "../module/config.h"
+#include "../platform/exception.h"
+#include "../string/basic_string.h"
+
+namespace zub {
+
+// The texts the classes hand to their base part, exported as data.
+ZUBCPRT_API extern const char _Empty_message[1];           // ""
+ZUBCPRT_API extern const char _Bad_allocation_message[15]; // "bad allocation"
+ZUBCPRT_API extern const char _Bad_exception_message[14];  // "bad exception"
+
+// A family base: the message lives in _Message, read back by what().
+#define ZUBCPRT_MESSAGE_ERROR(_Name)                                                         \
+    class ZUBCPRT_API _Name : public exception {                                             \
+    public:                                                                                  \
+        explicit _Name(const string& _Message);                                              \
+        _Name(const _Name& _X);                                                              \
+        ~_Name() noexcept override;                                                          \
+        _Name& operator=(const _Name& _X);                                                   \
+        const char* what() const noexcept override;                                          \
+                                                                                             \
+    protected:                                                                               \
+        virtual void _Doraise() const;                                                       \
+                                                                                             \
+    private:                                                                                 \
+        string _Message;                                                                     \
+    };
+
+// A class below a family base: no data of its own, its own _Doraise.
+#define ZUBCPRT_DERIVED_ERROR(_Name, _Base)                                                  \
+    class ZUBCPRT_API _Name : public _Base {                                                 \
+    public:                                                                                  \
+        explicit _Name(const string& _Message);                                              \
+        _Name(const _Name& _X);                                                              \
+        ~_Name() noexcept override;                                                          \
+        _Name& operator=(const _Name& _X);                                                   \
+                                                                                             \
+    protected:                                                                               \
+        void _Doraise() const override;                                                      \
+    };
+
+// A class whose text lives in the platform base.
+#define ZUBCPRT_TEXT_ERROR(_Name, _Default)                                                  \
+    class ZUBCPRT_API _Name : public exception {                                             \
+    public:                                                                                  \
+        _Name(const char* _What = _Default) noexcept;                                        \
+        _Name(const _Name& _X) noexcept;                                                     \
+        ~_Name() noexcept override;                                                          \
+        _Name& operator=(const _Name& _X) noexcept;                                          \
+                                                                                             \
+    protected:                                                                               \
+        virtual void _Doraise() const;                                                       \
+    };
+
+ZUBCPRT_MESSAGE_ERROR(logic_error)
+ZUBCPRT_DERIVED_ERROR(domain_error, logic_error)
+ZUBCPRT_DERIVED_ERROR(length_error, logic_error)
+ZUBCPRT_DERIVED_ERROR(out_of_range, logic_error)
+ZUBCPRT_MESSAGE_ERROR(runtime_error)
+ZUBCPRT_DERIVED_ERROR(range_error, runtime_error)
+ZUBCPRT_DERIVED_ERROR(overflow_error, runtime_error)
+ZUBCPRT_DERIVED_ERROR(underflow_error, runtime_error)
+ZUBCPRT_TEXT_ERROR(bad_alloc, _Bad_allocation_message)
+ZUBCPRT_TEXT_ERROR(bad_exception, _Bad_exception_message)
+
+#undef ZUBCPRT_MESSAGE_ERROR
+#undef ZUBCPRT_DERIVED_ERROR
+#undef ZUBCPRT_TEXT_ERROR
+
+} // namespace zub
+
+#endif

@@ -1,0 +1,22 @@
+// Default-construction entries: each constructs, in the uninitialised memory at
+// the given address, the object that the class's constructor builds when every
+// argument takes its default. Loaders that place objects themselves call these.
+#ifndef ZUBCPRT_MODULE_CONSTRUCT_H
+#define ZUBCPRT_MODULE_CONSTRUCT_H
+
+#include "../except/stdexcept.h"
+#include "../string/basic_string.h"
+#include "config.h"
+
+namespace zub {
+
+// An empty string without storage.
+ZUBCPRT_API void _Default_construct(string* _Where);
+ZUBCPRT_API void _Default_construct(wstring* _Where);
+// "bad allocation" and "bad exception".
+ZUBCPRT_API void _Default_construct(bad_alloc* _Where);
+ZUBCPRT_API void _Default_construct(bad_exception* _Where);
+
+} // namespace zub
+
+#endif

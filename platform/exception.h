@@ -1,0 +1,33 @@
+// The base class of every exception of the library.
+//
+// It stands in for the C runtime's `exception`: a constructor from a text pointer
+// that it keeps, copy and assignment, and exactly two virtual slots, the destructor
+// and `what`, so that the classes derived from it put `_Doraise` in the third.
+// Deriving from the host's std::exception lets host code that catches
+// std::exception catch the library's exceptions as well. Header-only and never
+// exported: each module has its own copy, matched by type name when catching.
+#ifndef ZUBCPRT_PLATFORM_EXCEPTION_H
+#define ZUBCPRT_PLATFORM_EXCEPTION_H
+
+#include <exception>
+
+namespace zub {
+
+class exception : public std::exception {
+public:
+    exception(const char* const& _What) noexcept : _Mywhat(_What) {}
+    exception(const exception& _X) noexcept : std::exception(_X), _Mywhat(_X._Mywhat) {}
+    exception& operator=(const exception& _X) noexcept {
+        _Mywhat = _X._Mywhat;
+        return *this;
+    }
+    ~exception() noexcept override {}
+    const char* what() const noexcept override { return _Mywhat; }
+
+private:
+    const char* _Mywhat;
+};
+
+} // namespace zub
+
+#endif

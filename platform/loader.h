@@ -1,0 +1,30 @@
+// The loader's notifications, as the module's entry function receives them.
+//
+// The ELF init and fini hooks of the shared object deliver process attach when the
+// library is loaded and process detach when it is unloaded (dlclose or the end of
+// the process). Thread notifications never arrive on this platform; the request to
+// switch them off is recorded all the same.
+#ifndef ZUBCPRT_PLATFORM_LOADER_H
+#define ZUBCPRT_PLATFORM_LOADER_H
+
+namespace zub::platform {
+
+enum _Reason : unsigned int {
+    DLL_PROCESS_DETACH = 0,
+    DLL_PROCESS_ATTACH = 1,
+    DLL_THREAD_ATTACH = 2,
+    DLL_THREAD_DETACH = 3,
+};
+
+// Records that the module wants no thread notifications; true, as it succeeds.
+bool DisableThreadLibraryCalls(void* _Module) noexcept;
+bool _Thread_library_calls_disabled() noexcept;
+
+} // namespace zub::platform
+
+namespace zub {
+// The module's entry function, defined by the module frame: true on success.
+bool _Module_entry(void* _Module, unsigned int _Reason, void* _Reserved) noexcept;
+} // namespace zub
+
+#endif

@@ -1,0 +1,7 @@
+#include "allocator.h"
+
+namespace zub {
+
+allocator<void>& allocator<void>::operator=(const allocator&) { return *this; }
+
+} // namespace zub

@@ -1,0 +1,123 @@
+#include "char_traits.h"
+
+#include <cstring>
+
+namespace zub {
+
+// The C block routines may not be handed null pointers, not even with a count
+// of 0, so every routine answers a zero count before calling one.
+
+char_traits<char>& char_traits<char>::operator=(const char_traits&) { return *this; }
+
+void char_traits<char>::assign(char_type& _X, const char_type& _Y) { _X = _Y; }
+
+char* char_traits<char>::assign(char_type* _P, unsigned int _N, const char_type& _C) {
+    return _N == 0 ? _P : static_cast<char*>(std::memset(_P, _C, _N));
+}
+
+bool char_traits<char>::eq(const char_type& _X, const char_type& _Y) { return _X == _Y; }
+
+bool char_traits<char>::lt(const char_type& _X, const char_type& _Y) {
+    return static_cast<signed char>(_X) < static_cast<signed char>(_Y);
+}
+
+int char_traits<char>::compare(const char_type* _P, const char_type* _Q, unsigned int _N) {
+    return _N == 0 ? 0 : std::memcmp(_P, _Q, _N);
+}
+
+unsigned int char_traits<char>::length(const char_type* _P) {
+    return static_cast<unsigned int>(std::strlen(_P));
+}
+
+char* char_traits<char>::copy(char_type* _D, const char_type* _S, unsigned int _N) {
+    return _N == 0 ? _D : static_cast<char*>(std::memcpy(_D, _S, _N));
+}
+
+const char* char_traits<char>::find(const char_type* _P, unsigned int _N, const char_type& _C) {
+    return _N == 0 ? nullptr : static_cast<const char*>(std::memchr(_P, _C, _N));
+}
+
+char* char_traits<char>::move(char_type* _D, const char_type* _S, unsigned int _N) {
+    return _N == 0 ? _D : static_cast<char*>(std::memmove(_D, _S, _N));
+}
+
+char char_traits<char>::to_char_type(const int_type& _I) { return static_cast<char>(_I); }
+
+int char_traits<char>::to_int_type(const char_type& _C) { return static_cast<unsigned char>(_C); }
+
+bool char_traits<char>::eq_int_type(const int_type& _X, const int_type& _Y) { return _X == _Y; }
+
+int char_traits<char>::eof() { return -1; }
+
+int char_traits<char>::not_eof(const int_type& _I) { return _I == eof() ? 0 : _I; }
+
+// The wide routines work on 16-bit units themselves: the host's wide character
+// is 32 bits, so its wcs and wmem routines do not apply. Where the result cannot
+// differ, they hand whole byte blocks to the C block routines, which are as fast
+// per byte as the narrow string's.
+
+typedef char_traits<unsigned short> _Wtraits;
+
+_Wtraits& _Wtraits::operator=(const char_traits&) { return *this; }
+
+void _Wtraits::assign(char_type& _X, const char_type& _Y) { _X = _Y; }
+
+unsigned short* _Wtraits::assign(char_type* _P, unsigned int _N, const char_type& _C) {
+    for (unsigned int _K = 0; _K < _N; ++_K)
+        _P[_K] = _C;
+    return _P;
+}
+
+bool _Wtraits::eq(const char_type& _X, const char_type& _Y) { return _X == _Y; }
+
+bool _Wtraits::lt(const char_type& _X, const char_type& _Y) { return _X < _Y; }
+
+int _Wtraits::compare(const char_type* _P, const char_type* _Q, unsigned int _N) {
+    // memcmp finds equal blocks fast, but orders by bytes, which on a little-endian
+    // machine is not the order of the units: locate the first differing unit and
+    // order that one.
+    const unsigned int _Block = 32;
+    unsigned int _K = 0;
+    while (_N - _K > _Block && std::memcmp(_P + _K, _Q + _K, _Block * sizeof(char_type)) == 0)
+        _K += _Block;
+    for (; _K < _N; ++_K)
+        if (_P[_K] != _Q[_K])
+            return _P[_K] < _Q[_K] ? -1 : +1;
+    return 0;
+}
+
+unsigned int _Wtraits::length(const char_type* _P) {
+    const char_type* _Q = _P;
+    while (*_Q != 0)
+        ++_Q;
+    return static_cast<unsigned int>(_Q - _P);
+}
+
+unsigned short* _Wtraits::copy(char_type* _D, const char_type* _S, unsigned int _N) {
+    return _N == 0 ? _D : static_cast<char_type*>(std::memcpy(_D, _S, _N * sizeof(char_type)));
+}
+
+const unsigned short* _Wtraits::find(const char_type* _P, unsigned int _N, const char_type& _C) {
+    for (const char_type* const _End = _P + _N; _P != _End; ++_P)
+        if (*_P == _C)
+            return _P;
+    return nullptr;
+}
+
+unsigned short* _Wtraits::move(char_type* _D, const char_type* _S, unsigned int _N) {
+    // The unit move copies backwards exactly when the destination starts inside
+    // the source; memmove chooses the same direction, so the result is the same.
+    return _N == 0 ? _D : static_cast<char_type*>(std::memmove(_D, _S, _N * sizeof(char_type)));
+}
+
+unsigned short _Wtraits::to_char_type(const int_type& _I) { return _I; }
+
+unsigned short _Wtraits::to_int_type(const char_type& _C) { return _C; }
+
+bool _Wtraits::eq_int_type(const int_type& _X, const int_type& _Y) { return _X == _Y; }
+
+unsigned short _Wtraits::eof() { return 0xFFFF; }
+
+unsigned short _Wtraits::not_eof(const int_type& _I) { return _I == eof() ? 0 : _I; }
+
+} // namespace zub

@@ -1,0 +1,4 @@
+// Compiled under C++11, C++17 and C++20 with warnings as errors.
+#include "zubcprt.h"
+
+zub::string::size_type umbrella_npos() { return zub::string::npos; }

@@ -1,0 +1,38 @@
+# Installs the built library into a scratch prefix, then builds and runs an
+# outside project against it: once through find_package, once through pkg-config.
+set(prefix ${BINARY}/install-test/prefix)
+set(build ${BINARY}/install-test/consumer)
+file(REMOVE_RECURSE ${BINARY}/install-test)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${ARGN}")
+  endif()
+endfunction()
+
+run(${CMAKE_COMMAND} --install ${BINARY} --prefix ${prefix})
+run(${CMAKE_COMMAND} -S ${CONSUMER} -B ${build} -DCMAKE_PREFIX_PATH=${prefix}
+    "-DCMAKE_CXX_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}")
+run(${CMAKE_COMMAND} --build ${build})
+run(${build}/consumer)
+
+find_program(PKG_CONFIG pkg-config)
+if(PKG_CONFIG)
+  file(GLOB pcdir ${prefix}/lib*/pkgconfig ${prefix}/lib/*/pkgconfig)
+  set(ENV{PKG_CONFIG_PATH} "${pcdir}")
+  execute_process(COMMAND ${PKG_CONFIG} --cflags --libs zubcprt
+                  OUTPUT_VARIABLE pcflags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "pkg-config does not find zubcprt")
+  endif()
+  separate_arguments(pcflags UNIX_COMMAND "${pcflags}")
+  separate_arguments(flags UNIX_COMMAND "${FLAGS}")
+  foreach(flag IN LISTS pcflags)
+    if(flag MATCHES "^-L(.*)")
+      set(rpath "-Wl,-rpath,${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  run(c++ ${flags} ${CONSUMER}/main.cpp -o ${build}/consumer-pc ${pcflags} ${rpath})
+  run(${build}/consumer-pc)
+endif()

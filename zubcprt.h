@@ -1,0 +1,19 @@
+// zubcprt: the shared runtime-support library.
+//
+// Including this header gives the whole interface: the strings zub::string and
+// zub::wstring with their traits and operators, the exception classes, the
+// process-wide lock zub::_Lockit, the classification data and functions, and the
+// stream interfaces KTStream, KTInputStream and KTOutputStream. It compiles from
+// C++11 on and can be included together with any header of the host's libraries.
+#ifndef ZUBCPRT_H
+#define ZUBCPRT_H
+
+#include "except/raise.h"
+#include "except/stdexcept.h"
+#include "module/config.h"
+#include "module/construct.h"
+#include "string/allocator.h"
+#include "string/basic_string.h"
+#include "string/char_traits.h"
+
+#endif
