@@ -245,28 +245,30 @@ ZUBCPRT_STRING_RELATION(>=)
 
 // What the library compiles for each unit type. Clients see it as extern
 // templates, so every call reaches the library's one copy of the code; the
-// library expands the same list as explicit instantiations.
-#define ZUBCPRT_STRING_INSTANCE_OPERATORS(_Kw, _Op, _E)                                      \
+// library expands the same lists as explicit instantiations.
+#define ZUBCPRT_STRING_CLASS_INSTANCE(_Kw, _E) _Kw class basic_string<_E>;
+#define ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, _Op, _E)                                       \
     _Kw bool operator _Op(const basic_string<_E>&, const basic_string<_E>&);                 \
     _Kw bool operator _Op(const _E*, const basic_string<_E>&);                               \
     _Kw bool operator _Op(const basic_string<_E>&, const _E*);
-#define ZUBCPRT_STRING_INSTANCE(_Kw, _E)                                                     \
-    _Kw class basic_string<_E>;                                                              \
+#define ZUBCPRT_STRING_OPERATOR_INSTANCE(_Kw, _E)                                            \
     _Kw basic_string<_E> operator+(const basic_string<_E>&, const basic_string<_E>&);        \
     _Kw basic_string<_E> operator+(const _E*, const basic_string<_E>&);                      \
     _Kw basic_string<_E> operator+(const _E, const basic_string<_E>&);                       \
     _Kw basic_string<_E> operator+(const basic_string<_E>&, const _E*);                      \
     _Kw basic_string<_E> operator+(const basic_string<_E>&, const _E);                       \
-    ZUBCPRT_STRING_INSTANCE_OPERATORS(_Kw, ==, _E)                                           \
-    ZUBCPRT_STRING_INSTANCE_OPERATORS(_Kw, !=, _E)                                           \
-    ZUBCPRT_STRING_INSTANCE_OPERATORS(_Kw, <, _E)                                            \
-    ZUBCPRT_STRING_INSTANCE_OPERATORS(_Kw, >, _E)                                            \
-    ZUBCPRT_STRING_INSTANCE_OPERATORS(_Kw, <=, _E)                                           \
-    ZUBCPRT_STRING_INSTANCE_OPERATORS(_Kw, >=, _E)
+    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, ==, _E)                                            \
+    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, !=, _E)                                            \
+    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, <, _E)                                             \
+    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, >, _E)                                             \
+    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, <=, _E)                                            \
+    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, >=, _E)
 
 #ifndef ZUBCPRT_BUILDING_STRINGS
-ZUBCPRT_STRING_INSTANCE(extern template, char)
-ZUBCPRT_STRING_INSTANCE(extern template, unsigned short)
+ZUBCPRT_STRING_CLASS_INSTANCE(extern template, char)
+ZUBCPRT_STRING_CLASS_INSTANCE(extern template, unsigned short)
+ZUBCPRT_STRING_OPERATOR_INSTANCE(extern template, char)
+ZUBCPRT_STRING_OPERATOR_INSTANCE(extern template, unsigned short)
 #endif
 
 } // namespace zub

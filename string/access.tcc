@@ -1,0 +1,1 @@
+// Element access, iterators, copy and substr. Included once, by string.cpp.

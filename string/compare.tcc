@@ -1,0 +1,2 @@
+// Comparison, the relational operators and concatenation. Included once, by
+// string.cpp.

@@ -1,0 +1,1 @@
+// Editing: append, insert, erase and replace. Included once, by string.cpp.
