@@ -35,6 +35,8 @@ void _Exit_list::_Run_and_discard() noexcept {
     _Create();
 }
 
-int _Register_at_exit(_Exit_list::_Function _Fn) noexcept { return _Module_exit_list._Register(_Fn); }
+int _Register_at_exit(_Exit_list::_Function _Fn) noexcept {
+    return _Module_exit_list._Register(_Fn);
+}
 
 } // namespace zub

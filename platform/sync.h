@@ -26,8 +26,7 @@ inline std::int32_t InterlockedExchange(volatile std::int32_t* _Target,
     return __atomic_exchange_n(_Target, _Value, __ATOMIC_SEQ_CST);
 }
 // Stores _Exchange only when *_Dest equals _Comparand.
-inline std::int32_t InterlockedCompareExchange(volatile std::int32_t* _Dest,
-                                               std::int32_t _Exchange,
+inline std::int32_t InterlockedCompareExchange(volatile std::int32_t* _Dest, std::int32_t _Exchange,
                                                std::int32_t _Comparand) noexcept {
     __atomic_compare_exchange_n(_Dest, &_Comparand, _Exchange, false, __ATOMIC_SEQ_CST,
                                 __ATOMIC_SEQ_CST);

@@ -65,11 +65,21 @@ Library read_elf(const std::vector<char>& image) {
                *dynamic = nullptr;
     for (unsigned i = 0; i < eh->e_shnum; ++i) {
         switch (sections[i].sh_type) {
-        case SHT_DYNSYM: dynsym = &sections[i]; break;
-        case SHT_GNU_versym: versym = &sections[i]; break;
-        case SHT_GNU_verdef: verdef = &sections[i]; break;
-        case SHT_SYMTAB: symtab = &sections[i]; break;
-        case SHT_DYNAMIC: dynamic = &sections[i]; break;
+        case SHT_DYNSYM:
+            dynsym = &sections[i];
+            break;
+        case SHT_GNU_versym:
+            versym = &sections[i];
+            break;
+        case SHT_GNU_verdef:
+            verdef = &sections[i];
+            break;
+        case SHT_SYMTAB:
+            symtab = &sections[i];
+            break;
+        case SHT_DYNAMIC:
+            dynamic = &sections[i];
+            break;
         }
     }
     if (dynsym == nullptr || versym == nullptr || verdef == nullptr || symtab == nullptr ||
@@ -226,7 +236,8 @@ protected:
     static void SetUpTestSuite() {
         lib_ = new Library(read_library(ZUBCPRT_LIBRARY));
         errors_ = new std::vector<std::string>;
-        entries_ = new std::vector<Entry>(expand(read_families(ZUBCPRT_MANIFEST, *errors_), *errors_));
+        entries_ =
+            new std::vector<Entry>(expand(read_families(ZUBCPRT_MANIFEST, *errors_), *errors_));
     }
     static void TearDownTestSuite() {
         delete lib_;

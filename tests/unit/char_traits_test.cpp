@@ -29,17 +29,15 @@ TYPED_TEST(TraitsTest, CompareOrdersUnitsAsUnsignedAndStopsAtTheCount) {
     };
     const unsigned high = sizeof(TypeParam) == 1 ? 0x80 : 0x8000;
     const std::vector<Case> cases = {
-        {{0x41}, {high}, 1, -1},
-        {{high}, {0x41}, 1, +1},
-        {{1, 2, 3}, {1, 2, 4}, 3, -1},
-        {{1, 2, 3}, {1, 2, 4}, 2, 0},
-        {{9}, {1}, 0, 0},
-        {{0, 5}, {0, 5}, 2, 0},
+        {{0x41}, {high}, 1, -1},      {{high}, {0x41}, 1, +1}, {{1, 2, 3}, {1, 2, 4}, 3, -1},
+        {{1, 2, 3}, {1, 2, 4}, 2, 0}, {{9}, {1}, 0, 0},        {{0, 5}, {0, 5}, 2, 0},
     };
     for (const Case& c : cases) {
         std::vector<TypeParam> p, q;
-        for (unsigned v : c.p) p.push_back(static_cast<TypeParam>(v));
-        for (unsigned v : c.q) q.push_back(static_cast<TypeParam>(v));
+        for (unsigned v : c.p)
+            p.push_back(static_cast<TypeParam>(v));
+        for (unsigned v : c.q)
+            q.push_back(static_cast<TypeParam>(v));
         const int r = T::compare(p.data(), q.data(), c.n);
         EXPECT_EQ((r > 0) - (r < 0), c.sign) << "n=" << c.n;
         if (sizeof(TypeParam) == 2) { // the wide compare gives exactly -1, 0 or +1
@@ -128,7 +126,8 @@ TYPED_TEST(TraitsTest, MoveIsSafeForOverlapInBothDirections) {
         auto v = TestFixture::units({1, 2, 3, 4, 5});
         EXPECT_EQ(T::move(v.data() + c.to, v.data() + c.from, c.n), v.data() + c.to);
         std::vector<TypeParam> expected;
-        for (unsigned e : c.expected) expected.push_back(static_cast<TypeParam>(e));
+        for (unsigned e : c.expected)
+            expected.push_back(static_cast<TypeParam>(e));
         EXPECT_EQ(v, expected) << c.from << "->" << c.to;
     }
     // Long ranges, both directions, against an independent copy.
