@@ -8,10 +8,13 @@
 #ifndef ZUBCPRT_H
 #define ZUBCPRT_H
 
+#include "ctype/ctype.h"
 #include "except/raise.h"
 #include "except/stdexcept.h"
+#include "lock/lockit.h"
 #include "module/config.h"
 #include "module/construct.h"
+#include "stream/ktstream.h"
 #include "string/allocator.h"
 #include "string/basic_string.h"
 #include "string/char_traits.h"

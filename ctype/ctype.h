@@ -1,0 +1,95 @@
+// The classification table and functions, under plain C names.
+//
+// _ctype holds 257 class masks: entry 0 for end-of-file (-1), entry 1 + c for the
+// code c. _pctype and _pwctype point at entry 1, so they index from -1 to 255; a
+// client may point _pctype at a table of its own, which isleadbyte then reads. The
+// isw* functions ask the platform's classification, not the table, and return the
+// bits of their mask that the character has.
+//
+// The library exports these sixteen names exactly as spelled, but only under the
+// non-default version ZUBCPRT_1.0 (iswalpha@ZUBCPRT_1.0), so that a program's own
+// references to the C library's iswalpha and its siblings never bind here, whatever
+// the link order. A loader asks for them by version:
+//
+//     dlvsym(handle, "iswalpha", "ZUBCPRT_1.0")
+//
+// C++ clients use zub::iswalpha, zub::_pctype and so on, beside ::iswalpha. Each
+// declaration below carries a private assembler name, which a .symver directive
+// turns into a reference to the versioned symbol (and, in the one library file
+// that defines it, into that symbol's definition).
+#ifndef ZUBCPRT_CTYPE_CTYPE_H
+#define ZUBCPRT_CTYPE_CTYPE_H
+
+#include "../module/config.h"
+
+// The private assembler name of _Name is zub_<_Name>; .symver binds it to _Name@ZUBCPRT_1.0.
+#define ZUBCPRT_C_NAME(_Name) __asm__("zub_" #_Name)
+#define ZUBCPRT_BIND_C_NAME(_Name)                                                           \
+    __asm__(".symver zub_" #_Name ", " #_Name "@" ZUBCPRT_VERSION_NODE);
+
+namespace zub {
+
+// The class bits of the table entries and of the isw* masks.
+enum : unsigned short {
+    _UPPER = 0x0001,    // upper-case letter
+    _LOWER = 0x0002,    // lower-case letter
+    _DIGIT = 0x0004,    // decimal digit
+    _SPACE = 0x0008,    // white space
+    _PUNCT = 0x0010,    // punctuation
+    _CONTROL = 0x0020,  // control character
+    _BLANK = 0x0040,    // the space character (not the tab)
+    _HEX = 0x0080,      // hexadecimal digit
+    _ALPHA = 0x0100,    // alphabetic: in masks only, no table entry has it
+    _LEADBYTE = 0x8000, // lead byte of a multibyte character: no table entry has it
+};
+
+// The table; ordinary writable data, which the library itself never changes.
+ZUBCPRT_API extern unsigned short _ctype[257] ZUBCPRT_C_NAME(_ctype);
+// Both &_ctype[1] as loaded.
+ZUBCPRT_API extern const unsigned short* _pctype ZUBCPRT_C_NAME(_pctype);
+ZUBCPRT_API extern const unsigned short* _pwctype ZUBCPRT_C_NAME(_pwctype);
+
+// The lead-byte bit (0x8000 or 0) of _pctype[_C & 0xFF]: always 0 with the table as
+// loaded.
+ZUBCPRT_API int isleadbyte(int _C) noexcept ZUBCPRT_C_NAME(isleadbyte);
+// 1 below 0x80, else 0.
+ZUBCPRT_API int iswascii(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswascii);
+
+// The platform's classes of _C within the mask named on each line; 0 when none.
+ZUBCPRT_API int iswalpha(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswalpha);   // alpha|upper|lower
+ZUBCPRT_API int iswupper(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswupper);   // upper
+ZUBCPRT_API int iswlower(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswlower);   // lower
+ZUBCPRT_API int iswdigit(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswdigit);   // digit
+ZUBCPRT_API int iswxdigit(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswxdigit); // hex
+ZUBCPRT_API int iswspace(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswspace);   // space
+ZUBCPRT_API int iswpunct(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswpunct);   // punct
+ZUBCPRT_API int iswalnum(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswalnum);   // alpha|upper|lower|digit
+// alpha|blank|punct|digit|lower|upper: the space is printable ...
+ZUBCPRT_API int iswprint(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswprint);
+// ... but not graphic: the masks differ only in the blank bit.
+ZUBCPRT_API int iswgraph(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswgraph);
+ZUBCPRT_API int iswcntrl(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswcntrl); // control
+
+} // namespace zub
+
+ZUBCPRT_BIND_C_NAME(_ctype)
+ZUBCPRT_BIND_C_NAME(_pctype)
+ZUBCPRT_BIND_C_NAME(_pwctype)
+ZUBCPRT_BIND_C_NAME(isleadbyte)
+ZUBCPRT_BIND_C_NAME(iswascii)
+ZUBCPRT_BIND_C_NAME(iswalpha)
+ZUBCPRT_BIND_C_NAME(iswupper)
+ZUBCPRT_BIND_C_NAME(iswlower)
+ZUBCPRT_BIND_C_NAME(iswdigit)
+ZUBCPRT_BIND_C_NAME(iswxdigit)
+ZUBCPRT_BIND_C_NAME(iswspace)
+ZUBCPRT_BIND_C_NAME(iswpunct)
+ZUBCPRT_BIND_C_NAME(iswalnum)
+ZUBCPRT_BIND_C_NAME(iswprint)
+ZUBCPRT_BIND_C_NAME(iswgraph)
+ZUBCPRT_BIND_C_NAME(iswcntrl)
+
+#undef ZUBCPRT_C_NAME
+#undef ZUBCPRT_BIND_C_NAME
+
+#endif

@@ -1,0 +1,29 @@
+// _Lockit: a scope guard over the one lock that the whole process shares.
+//
+// Constructing a guard makes the calling thread hold the lock; destroying it gives
+// that hold back. The lock is recursive, so nested guards on one thread are fine,
+// and every module of the application that uses this library uses the same lock.
+// The library's own code never takes it. The first guard ever constructed sets the
+// lock up; unloading the library tears it down, after which guards do nothing.
+#ifndef ZUBCPRT_LOCK_LOCKIT_H
+#define ZUBCPRT_LOCK_LOCKIT_H
+
+#include "../module/config.h"
+
+namespace zub {
+
+class ZUBCPRT_API _Lockit {
+public:
+    // Returns once this thread holds the lock, or at once after teardown.
+    _Lockit() noexcept;
+    // Gives back one hold, if the lock is still there.
+    ~_Lockit() noexcept;
+    // A copy would give back a hold it never took.
+    _Lockit(const _Lockit&) = delete;
+    // Does nothing: each guard keeps giving back exactly its own hold.
+    _Lockit& operator=(const _Lockit& _X) noexcept;
+};
+
+} // namespace zub
+
+#endif

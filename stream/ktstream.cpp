@@ -1,0 +1,18 @@
+// The interfaces' own members: nothing to copy, nothing to release. Defining the
+// derived destructors here makes this file the one home of the three tables.
+#include "ktstream.h"
+
+KTStream::KTStream() = default;
+KTStream::KTStream(const KTStream&) = default;
+KTStream::~KTStream() = default;
+KTStream& KTStream::operator=(const KTStream&) { return *this; }
+
+KTInputStream::KTInputStream() = default;
+KTInputStream::KTInputStream(const KTInputStream&) = default;
+KTInputStream::~KTInputStream() = default;
+KTInputStream& KTInputStream::operator=(const KTInputStream&) { return *this; }
+
+KTOutputStream::KTOutputStream() = default;
+KTOutputStream::KTOutputStream(const KTOutputStream&) = default;
+KTOutputStream::~KTOutputStream() = default;
+KTOutputStream& KTOutputStream::operator=(const KTOutputStream&) { return *this; }
