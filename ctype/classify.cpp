@@ -21,9 +21,7 @@ int iswdigit(unsigned short _C) noexcept { return iswctype(_C, _DIGIT); }
 int iswxdigit(unsigned short _C) noexcept { return iswctype(_C, _HEX); }
 int iswspace(unsigned short _C) noexcept { return iswctype(_C, _SPACE); }
 int iswpunct(unsigned short _C) noexcept { return iswctype(_C, _PUNCT); }
-int iswalnum(unsigned short _C) noexcept {
-    return iswctype(_C, _ALPHA | _UPPER | _LOWER | _DIGIT);
-}
+int iswalnum(unsigned short _C) noexcept { return iswctype(_C, _ALPHA | _UPPER | _LOWER | _DIGIT); }
 int iswprint(unsigned short _C) noexcept {
     return iswctype(_C, _ALPHA | _BLANK | _PUNCT | _DIGIT | _LOWER | _UPPER);
 }

@@ -24,7 +24,7 @@
 
 // The private assembler name of _Name is zub_<_Name>; .symver binds it to _Name@ZUBCPRT_1.0.
 #define ZUBCPRT_C_NAME(_Name) __asm__("zub_" #_Name)
-#define ZUBCPRT_BIND_C_NAME(_Name)                                                           \
+#define ZUBCPRT_BIND_C_NAME(_Name)                                                                 \
     __asm__(".symver zub_" #_Name ", " #_Name "@" ZUBCPRT_VERSION_NODE);
 
 namespace zub {
@@ -56,14 +56,15 @@ ZUBCPRT_API int isleadbyte(int _C) noexcept ZUBCPRT_C_NAME(isleadbyte);
 ZUBCPRT_API int iswascii(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswascii);
 
 // The platform's classes of _C within the mask named on each line; 0 when none.
-ZUBCPRT_API int iswalpha(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswalpha);   // alpha|upper|lower
-ZUBCPRT_API int iswupper(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswupper);   // upper
-ZUBCPRT_API int iswlower(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswlower);   // lower
-ZUBCPRT_API int iswdigit(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswdigit);   // digit
+ZUBCPRT_API int iswalpha(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswalpha); // alpha|upper|lower
+ZUBCPRT_API int iswupper(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswupper); // upper
+ZUBCPRT_API int iswlower(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswlower); // lower
+ZUBCPRT_API int iswdigit(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswdigit); // digit
 ZUBCPRT_API int iswxdigit(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswxdigit); // hex
 ZUBCPRT_API int iswspace(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswspace);   // space
 ZUBCPRT_API int iswpunct(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswpunct);   // punct
-ZUBCPRT_API int iswalnum(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswalnum);   // alpha|upper|lower|digit
+ZUBCPRT_API int iswalnum(unsigned short _C) noexcept
+    ZUBCPRT_C_NAME(iswalnum); // alpha|upper|lower|digit
 // alpha|blank|punct|digit|lower|upper: the space is printable ...
 ZUBCPRT_API int iswprint(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswprint);
 // ... but not graphic: the masks differ only in the blank bit.

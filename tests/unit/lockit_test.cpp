@@ -1,0 +1,108 @@
+// The process-wide lock as client threads meet it: nesting, exclusion between
+// threads, assignment, and a counter kept exact under contention.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "zubcprt.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+static_assert(sizeof(zub::_Lockit) == 1, "a guard carries no data");
+static_assert(!std::is_copy_constructible<zub::_Lockit>::value,
+              "a copy would give back a hold it never took");
+
+// Another thread that takes a guard and reports once it holds the lock. Destroy it
+// only after this thread's guards have ended.
+class Contender {
+public:
+    Contender()
+        : thread_([this] {
+              trying_ = true;
+              zub::_Lockit guard;
+              entered_ = true;
+          }) {
+        while (!trying_)
+            std::this_thread::yield();
+    }
+    ~Contender() { thread_.join(); }
+    Contender(const Contender&) = delete;
+    Contender& operator=(const Contender&) = delete;
+
+    // A short limit when it must not get in (the check can only err towards
+    // passing), a generous one when it must.
+    bool entered_within(milliseconds limit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!entered_ && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(1));
+        return entered_;
+    }
+
+private:
+    std::atomic<bool> trying_{false};
+    std::atomic<bool> entered_{false};
+    std::thread thread_;
+};
+
+const milliseconds kMustWait(30);
+const milliseconds kMayEnter(10000);
+
+TEST(Lockit, NestedGuardsKeepTheLockUntilTheOutermostEnds) {
+    auto outer = std::make_unique<zub::_Lockit>();
+    auto inner = std::make_unique<zub::_Lockit>();
+    { zub::_Lockit innermost; } // the section is recursive: no deadlock
+    Contender other;
+    EXPECT_FALSE(other.entered_within(kMustWait));
+    inner.reset(); // the inner hold goes first; the outer one still excludes
+    EXPECT_FALSE(other.entered_within(kMustWait));
+    outer.reset();
+    EXPECT_TRUE(other.entered_within(kMayEnter));
+}
+
+TEST(Lockit, AssignmentChangesNoHold) {
+    auto a = std::make_unique<zub::_Lockit>();
+    {
+        zub::_Lockit b;
+        EXPECT_EQ(&(*a = b), a.get());
+    }
+    Contender other; // a gives back exactly its own hold, b did the same
+    EXPECT_FALSE(other.entered_within(kMustWait));
+    a.reset();
+    EXPECT_TRUE(other.entered_within(kMayEnter));
+}
+
+TEST(Lockit, GuardsKeepACounterExactUnderContention) {
+    const int threads = 4, rounds = 20000;
+    long counter = 0; // deliberately not atomic: only the lock protects it
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < rounds; ++i) {
+                zub::_Lockit guard;
+                if (inside.fetch_add(1) != 0)
+                    overlapped = true;
+                const long seen = counter;
+                if ((i + t) % 8 == 0) {
+                    zub::_Lockit nested; // a second hold on the same thread
+                    std::this_thread::yield();
+                }
+                counter = seen + 1;
+                inside.fetch_sub(1);
+            }
+        });
+    for (std::thread& w : workers)
+        w.join();
+    EXPECT_FALSE(overlapped);
+    EXPECT_EQ(counter, long(threads) * rounds);
+}
+
+} // namespace
