@@ -55,21 +55,28 @@ ZUBCPRT_API int isleadbyte(int _C) noexcept ZUBCPRT_C_NAME(isleadbyte);
 // 1 below 0x80, else 0.
 ZUBCPRT_API int iswascii(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswascii);
 
-// The platform's classes of _C within the mask named on each line; 0 when none.
-ZUBCPRT_API int iswalpha(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswalpha); // alpha|upper|lower
-ZUBCPRT_API int iswupper(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswupper); // upper
-ZUBCPRT_API int iswlower(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswlower); // lower
-ZUBCPRT_API int iswdigit(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswdigit); // digit
-ZUBCPRT_API int iswxdigit(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswxdigit); // hex
-ZUBCPRT_API int iswspace(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswspace);   // space
-ZUBCPRT_API int iswpunct(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswpunct);   // punct
-ZUBCPRT_API int iswalnum(unsigned short _C) noexcept
-    ZUBCPRT_C_NAME(iswalnum); // alpha|upper|lower|digit
-// alpha|blank|punct|digit|lower|upper: the space is printable ...
+// The wide tests: each returns the classes of _C, as the platform gives them,
+// that lie in its mask; 0 when none. The masks:
+//
+//     iswalpha   alpha upper lower           iswpunct   punct
+//     iswupper   upper                       iswalnum   alpha upper lower digit
+//     iswlower   lower                       iswprint   alpha upper lower digit punct blank
+//     iswdigit   digit                       iswgraph   alpha upper lower digit punct
+//     iswxdigit  hex                         iswcntrl   control
+//     iswspace   space
+//
+// So the space is printable but not graphic.
+ZUBCPRT_API int iswalpha(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswalpha);
+ZUBCPRT_API int iswupper(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswupper);
+ZUBCPRT_API int iswlower(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswlower);
+ZUBCPRT_API int iswdigit(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswdigit);
+ZUBCPRT_API int iswxdigit(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswxdigit);
+ZUBCPRT_API int iswspace(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswspace);
+ZUBCPRT_API int iswpunct(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswpunct);
+ZUBCPRT_API int iswalnum(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswalnum);
 ZUBCPRT_API int iswprint(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswprint);
-// ... but not graphic: the masks differ only in the blank bit.
 ZUBCPRT_API int iswgraph(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswgraph);
-ZUBCPRT_API int iswcntrl(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswcntrl); // control
+ZUBCPRT_API int iswcntrl(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswcntrl);
 
 } // namespace zub
 
