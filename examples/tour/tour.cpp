@@ -1,5 +1,6 @@
 // A walk along the library's road, as a client module meets it.
 #include <cstdio>
+#include <cwctype>
 
 #include "zubcprt.h"
 
@@ -22,9 +23,26 @@ void traits() {
     std::printf("move 12345 one to the right: %.5s\n", units);
 }
 
+void lock_and_classification() {
+    std::puts("== process lock and classification");
+    {
+        zub::_Lockit guard;  // the first guard in the process sets the lock up
+        zub::_Lockit nested; // recursive: the same thread may hold it again
+        std::puts("two nested guards held, released in reverse order");
+    }
+    std::printf("_pctype[' '] = 0x%04X, _pctype['a'] = 0x%04X, _pctype[-1] = 0x%04X\n",
+                zub::_pctype[' '], zub::_pctype['a'], zub::_pctype[-1]);
+    // The library's function and the C library's, side by side in one file.
+    std::printf("zub::iswalpha('A') = 0x%X (mask bits), ::iswalpha(L'A') = %d\n",
+                zub::iswalpha('A'), ::iswalpha(L'A'));
+    std::printf("iswprint(' ') = 0x%X, iswgraph(' ') = 0x%X, isleadbyte(0x141) = %d\n",
+                zub::iswprint(' '), zub::iswgraph(' '), zub::isleadbyte(0x141));
+}
+
 } // namespace
 
 int main() {
     traits();
+    lock_and_classification();
     return 0;
 }
