@@ -11,7 +11,8 @@ zub::string* share(const zub::string& s) { return new zub::string(s); }
 
 void append(zub::string& s, const char* tail) { s += tail; }
 
-void raise(const zub::out_of_range& error) { throw error; }
+// The copy shares the message's block; copying a string may still allocate.
+void raise(const zub::out_of_range& error) { throw error; } // NOLINT(cert-err60-cpp)
 
 char read_past_end(const zub::string& s) { return s.at(s.size()); }
 

@@ -30,7 +30,7 @@ template <class Table>
 const Table* load(const char* path, const char* entry) {
     void* const module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
-        std::fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
+        (void)std::fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
         return nullptr;
     }
     typedef const Table* (*Entry)();

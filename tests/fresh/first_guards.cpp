@@ -51,7 +51,7 @@ void first_guard() {
 
 bool check(bool ok, const char* what) {
     if (!ok)
-        std::fprintf(stderr, "FAILED: %s\n", what);
+        (void)std::fprintf(stderr, "FAILED: %s\n", what);
     return ok;
 }
 
@@ -83,6 +83,7 @@ extern "C" int nanosleep(const struct timespec* request, struct timespec* remain
 
 int main() {
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back(first_guard);
     go = true;
@@ -95,7 +96,7 @@ int main() {
     ok &= check(entered == kThreads && !overlapped, "then each holds the lock in turn");
     { zub::_Lockit later; } // the fast path: no second initialisation
     ok &= check(initialisations == 1, "later guards find the lock ready");
-    std::fprintf(stderr, "%d threads: %d initialisation, %d pollers%s\n", kThreads,
-                 initialisations.load(), pollers.load(), ok ? "" : " (failed)");
+    (void)std::fprintf(stderr, "%d threads: %d initialisation, %d pollers%s\n", kThreads,
+                       initialisations.load(), pollers.load(), ok ? "" : " (failed)");
     return ok ? 0 : 1;
 }

@@ -31,11 +31,11 @@ namespace {
     while (!other_done && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!other_done) {
-        std::fputs("a guard after teardown blocked\n", stderr);
+        (void)std::fputs("a guard after teardown blocked\n", stderr);
         std::_Exit(1);
     }
     other.join();
-    std::fputs("guards after teardown returned at once\n", stderr);
+    (void)std::fputs("guards after teardown returned at once\n", stderr);
     std::exit(0);
 }
 

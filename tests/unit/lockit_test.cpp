@@ -51,8 +51,8 @@ private:
     std::thread thread_;
 };
 
-const milliseconds kMustWait(30);
-const milliseconds kMayEnter(10000);
+constexpr milliseconds kMustWait(30);
+constexpr milliseconds kMayEnter(10000);
 
 TEST(Lockit, NestedGuardsKeepTheLockUntilTheOutermostEnds) {
     auto outer = std::make_unique<zub::_Lockit>();
@@ -84,6 +84,7 @@ TEST(Lockit, GuardsKeepACounterExactUnderContention) {
     std::atomic<int> inside{0};
     std::atomic<bool> overlapped{false};
     std::vector<std::thread> workers;
+    workers.reserve(threads);
     for (int t = 0; t < threads; ++t)
         workers.emplace_back([&, t] {
             for (int i = 0; i < rounds; ++i) {
