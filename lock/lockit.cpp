@@ -21,8 +21,8 @@ constinit volatile std::int32_t _State = _Uninitialised;
 constinit platform::CRITICAL_SECTION _Section = {};
 
 void _Teardown() noexcept {
-    // One exchange, so a guard constructed at the same moment sees either a ready
-    // section or the final state, never a section half gone.
+    // One exchange: the state is final from here on, and the section is deleted
+    // only if it was ever made.
     if (platform::InterlockedExchange(&_State, _Torn_down) == _Ready)
         platform::DeleteCriticalSection(&_Section);
 }

@@ -1,5 +1,6 @@
-// The interfaces' own members: nothing to copy, nothing to release. Defining the
-// derived destructors here makes this file the one home of the three tables.
+// The interfaces' own members: nothing to copy, nothing to release. The
+// constructors and the derived destructors, all defined here, make this file the
+// home of the three tables.
 #include "ktstream.h"
 
 KTStream::KTStream() = default;
