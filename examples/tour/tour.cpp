@@ -32,7 +32,7 @@ void road() {
     const zub::string first("abc");
     std::printf("build \"%s\": length %u, capacity %u, share count %u\n", first.c_str(),
                 first.size(), first.capacity(), share_count(first));
-    const zub::string copy(first);
+    const zub::string copy(first); // NOLINT(performance-unnecessary-copy-initialization)
     std::printf("copy it: same text pointer: %s, share count %u\n",
                 copy.c_str() == first.c_str() ? "yes" : "no", share_count(first));
     // Still to come here, with the editing and element-access members: append 'd'

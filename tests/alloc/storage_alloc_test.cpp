@@ -13,6 +13,9 @@
 #include "support/probe.h"
 #include "support/storage_access.h"
 
+// Copies that are never used are what these tests observe, and a library
+// string is built from a host string's c_str() on purpose.
+// NOLINTBEGIN(performance-unnecessary-copy-initialization,readability-redundant-string-cstr)
 namespace {
 
 using probe::State;
@@ -318,3 +321,4 @@ TEST(ExceptionAlloc, AMessageFromAFrozenStringIsCopiedOnce) {
 }
 
 } // namespace
+// NOLINTEND(performance-unnecessary-copy-initialization,readability-redundant-string-cstr)

@@ -13,6 +13,8 @@
 #include "support/probe.h"
 #include "support/storage_access.h"
 
+// Copies that are never used are what these tests observe.
+// NOLINTBEGIN(performance-unnecessary-copy-initialization)
 namespace {
 
 // _Doraise is protected: a class derived from the root that introduced it may
@@ -291,3 +293,4 @@ TEST(DefaultConstruction, EachEntryBuildsTheDefaultObjectInPlace) {
 }
 
 } // namespace
+// NOLINTEND(performance-unnecessary-copy-initialization)

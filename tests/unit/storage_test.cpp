@@ -12,6 +12,9 @@
 #include "support/probe.h"
 #include "support/storage_access.h"
 
+// Copies that are never used are what these tests observe, and a library
+// string is built from a host string's c_str() on purpose.
+// NOLINTBEGIN(performance-unnecessary-copy-initialization,readability-redundant-string-cstr)
 namespace {
 
 using probe::State;
@@ -48,8 +51,8 @@ protected:
     // The fields as the object lays them out: _Alloc, _Text, _Length, _Reserved.
     static unsigned field(const S& s, unsigned index) {
         unsigned value;
-        std::memcpy(&value, reinterpret_cast<const char*>(&s) + 2 * sizeof(void*) + 4 * index,
-                    sizeof value);
+        const std::size_t offset = 2 * sizeof(void*) + sizeof value * index;
+        std::memcpy(&value, reinterpret_cast<const char*>(&s) + offset, sizeof value);
         return value;
     }
 
@@ -599,3 +602,4 @@ TYPED_TEST(StorageTest, TheSmallPrivateMembers) {
 }
 
 } // namespace
+// NOLINTEND(performance-unnecessary-copy-initialization,readability-redundant-string-cstr)
