@@ -1,0 +1,64 @@
+// The exception classes. The family bases logic_error and runtime_error keep
+// their message in a narrow string, which shares its block with the string it was
+// built from and with the message of every copy; their base part holds "".
+// bad_alloc and bad_exception keep their text in the base part.
+#include "stdexcept.h"
+
+namespace zub {
+
+// Constant-initialised, so nothing runs at load.
+const char _Empty_message[1] = "";
+const char _Bad_allocation_message[15] = "bad allocation";
+const char _Bad_exception_message[14] = "bad exception";
+
+// Each class raises a copy of itself as its own class: `*this` has the static type
+// of the class that defines _Doraise, so a call through a base reference still
+// raises the most derived class, whose _Doraise the virtual call reaches.
+#define ZUBCPRT_DEFINE_MESSAGE_ERROR(_Name)                                                        \
+    _Name::_Name(const string& _Text) : exception(_Empty_message), _Message(_Text) {}              \
+    _Name::_Name(const _Name& _X) : exception(_X), _Message(_X._Message) {}                        \
+    _Name::~_Name() noexcept {}                                                                    \
+    _Name& _Name::operator=(const _Name& _X) {                                                     \
+        exception::operator=(_X);                                                                  \
+        _Message = _X._Message;                                                                    \
+        return *this;                                                                              \
+    }                                                                                              \
+    const char* _Name::what() const noexcept { return _Message.c_str(); }                          \
+    void _Name::_Doraise() const { throw *this; }
+
+#define ZUBCPRT_DEFINE_DERIVED_ERROR(_Name, _Base)                                                 \
+    _Name::_Name(const string& _Text) : _Base(_Text) {}                                            \
+    _Name::_Name(const _Name& _X) : _Base(_X) {}                                                   \
+    _Name::~_Name() noexcept {}                                                                    \
+    _Name& _Name::operator=(const _Name& _X) {                                                     \
+        _Base::operator=(_X);                                                                      \
+        return *this;                                                                              \
+    }                                                                                              \
+    void _Name::_Doraise() const { throw *this; }
+
+#define ZUBCPRT_DEFINE_TEXT_ERROR(_Name)                                                           \
+    _Name::_Name(const char* _What) noexcept : exception(_What) {}                                 \
+    _Name::_Name(const _Name& _X) noexcept : exception(_X) {}                                      \
+    _Name::~_Name() noexcept {}                                                                    \
+    _Name& _Name::operator=(const _Name& _X) noexcept {                                            \
+        exception::operator=(_X);                                                                  \
+        return *this;                                                                              \
+    }                                                                                              \
+    void _Name::_Doraise() const { throw *this; }
+
+ZUBCPRT_DEFINE_MESSAGE_ERROR(logic_error)
+ZUBCPRT_DEFINE_DERIVED_ERROR(domain_error, logic_error)
+ZUBCPRT_DEFINE_DERIVED_ERROR(length_error, logic_error)
+ZUBCPRT_DEFINE_DERIVED_ERROR(out_of_range, logic_error)
+ZUBCPRT_DEFINE_MESSAGE_ERROR(runtime_error)
+ZUBCPRT_DEFINE_DERIVED_ERROR(range_error, runtime_error)
+ZUBCPRT_DEFINE_DERIVED_ERROR(overflow_error, runtime_error)
+ZUBCPRT_DEFINE_DERIVED_ERROR(underflow_error, runtime_error)
+ZUBCPRT_DEFINE_TEXT_ERROR(bad_alloc)
+ZUBCPRT_DEFINE_TEXT_ERROR(bad_exception)
+
+#undef ZUBCPRT_DEFINE_MESSAGE_ERROR
+#undef ZUBCPRT_DEFINE_DERIVED_ERROR
+#undef ZUBCPRT_DEFINE_TEXT_ERROR
+
+} // namespace zub
