@@ -20,12 +20,12 @@ namespace {
 
 // True when the _N units from _S overlap the block of the string whose text is
 // _Text (_Reserved units and the terminator) and the edit may disturb them, that
-// is when the block is private or frozen (share count 0 or 255). Compared as
-// addresses, since _S may point anywhere.
+// is when the block is private or frozen. Compared as addresses, since _S may
+// point anywhere.
 template <class _E>
 bool _Source_in_block(const _E* _S, unsigned int _N, const _E* _Text, unsigned int _Reserved,
                       unsigned char _Count) {
-    if (_N == 0 || (_Count != 0 && _Count != 255))
+    if (_N == 0 || _Is_shared(_Count))
         return false;
     const std::uintptr_t _Src = reinterpret_cast<std::uintptr_t>(_S);
     const std::uintptr_t _Lo = reinterpret_cast<std::uintptr_t>(_Text);

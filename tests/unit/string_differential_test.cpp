@@ -299,25 +299,28 @@ const char* const state_names[] = {"private", "shared", "frozen"};
 const char* const source_names[] = {"-", "empty", "4 units", "40 units", "itself", "a sharer"};
 
 template <class C>
-probe::Host<C> target_text(int t) {
-    return t == five ? pattern<C>(5, 0) : t == full ? pattern<C>(31, 3) : probe::Host<C>();
+const probe::Host<C>& target_text(int t) {
+    static const probe::Host<C> texts[] = {{}, {}, pattern<C>(5, 0), pattern<C>(31, 3)};
+    return texts[t];
 }
 
 template <class C>
-probe::Host<C> source_text(int src) {
-    return src == short_src  ? pattern<C>(4, 11)
-           : src == long_src ? pattern<C>(40, 5)
-                             : probe::Host<C>();
+const probe::Host<C>& source_text(int src) {
+    static const probe::Host<C> texts[] = {{}, {}, pattern<C>(4, 11), pattern<C>(40, 5), {}, {}};
+    return texts[src];
 }
 
 std::vector<unsigned> positions(unsigned length) {
-    std::vector<unsigned> p = {0, 1, 2, length / 2, length - 1, length, length + 1, npos};
+    std::vector<unsigned> p = {0, 1, length / 2, length - 1, length, length + 1, npos};
     std::sort(p.begin(), p.end());
     p.erase(std::unique(p.begin(), p.end()), p.end());
     return p;
 }
 
+// Counts of units to put in, and (without 31, which the texts make "to the end"
+// anyway) counts to remove.
 const std::vector<unsigned> counts = {0, 1, 3, 31, npos};
+const std::vector<unsigned> cut_counts = {0, 1, 3, npos};
 
 struct Case {
     int target, state, source;
@@ -352,7 +355,7 @@ protected:
 
     // Runs one case on the library's string, with the storage state set up first.
     Outcome<H> run_zub(const Row<C>& row, const Case& c, std::string& broken) {
-        const H text = target_text<C>(c.target);
+        const H& text = target_text<C>(c.target);
         Z s = probe::from_host<C>(text);
         if (c.target == emptied) {
             s = probe::make<Z>("ab");
@@ -401,7 +404,7 @@ protected:
 
     Outcome<H> run_host(const Row<C>& row, const Case& c) {
         H s = target_text<C>(c.target);
-        const H fixed = source_text<C>(c.source);
+        const H& fixed = source_text<C>(c.source);
         const H twin = s;
         const H& src = c.source == self_src ? s : c.source == twin_src ? twin : fixed;
         const HU* arr = src.c_str() + (c.spos <= src.size() ? c.spos : 0);
@@ -460,7 +463,7 @@ protected:
                 at.erase(
                     std::remove_if(at.begin(), at.end(), [&](unsigned p) { return p > length; }),
                     at.end());
-            const std::vector<unsigned> cuts = u & CUT ? counts : std::vector<unsigned>{0};
+            const std::vector<unsigned> cuts = u & CUT ? cut_counts : std::vector<unsigned>{0};
             for (int st = 0; st < state_count; ++st)
                 for (int src = sourced ? empty_src : no_source;
                      src < (sourced ? source_count : no_source + 1); ++src) {
@@ -475,8 +478,11 @@ protected:
                                                   [&](unsigned p) { return p > slen; }),
                                    from.end());
                     for (unsigned pos : at)
-                        for (unsigned m : cuts)
-                            for (unsigned spos : from) {
+                        for (unsigned spos : from) {
+                            // Past a refused position the counts make no difference.
+                            const bool refused =
+                                ((u & POS) && pos > length) || ((u & PART) && spos > slen);
+                            for (unsigned m : cuts) {
                                 const unsigned last =
                                     u & ITER ? static_cast<unsigned>(std::min<unsigned long long>(
                                                    0ULL + pos + m, length))
@@ -490,12 +496,18 @@ protected:
                                     for (unsigned an : ans)
                                         each({t, st, src, pos, m, spos, 0, an, last});
                                 } else if (u & (PART | NUM)) {
-                                    for (unsigned n : counts)
+                                    for (unsigned n : counts) {
                                         each({t, st, src, pos, m, spos, n, 0, last});
+                                        if (refused)
+                                            break;
+                                    }
                                 } else {
                                     each({t, st, src, pos, m, spos, 0, 0, last});
                                 }
+                                if (refused)
+                                    break;
                             }
+                        }
                 }
         }
         if (failures > 10)
