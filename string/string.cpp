@@ -3,12 +3,15 @@
 #define ZUBCPRT_BUILDING_STRINGS
 #include "basic_string.h"
 
-#include "access.tcc"
-#include "compare.tcc"
-#include "construct.tcc"
-#include "edit.tcc"
-#include "search.tcc"
+// In this order: the later files use the storage helpers of the first.
+// clang-format off
 #include "storage.tcc"
+#include "access.tcc"
+#include "edit.tcc"
+#include "construct.tcc"
+#include "search.tcc"
+#include "compare.tcc"
+// clang-format on
 
 namespace zub {
 
