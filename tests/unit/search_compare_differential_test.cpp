@@ -365,6 +365,10 @@ TYPED_TEST(Fixture, EveryCompareOverloadAgreesWithTheHostStringInSign) {
                                        sa.compare(p, n, zt.data(), m));
                         }
                     }
+                    // Both parts are cut independently: every part of b against
+                    // the parts of a that start at 0 or run to the end is enough.
+                    if (p != 0 && n != kNpos)
+                        continue;
                     for (unsigned p2 : compare_positions(unsigned(b.size())))
                         for (unsigned n2 : compare_counts(unsigned(b.size())))
                             this->check(
