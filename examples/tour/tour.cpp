@@ -22,6 +22,29 @@ void traits() {
     std::printf("move 12345 one to the right: %.5s\n", units);
 }
 
+// The share count lives in the byte just before a string's first unit.
+unsigned share_count(const zub::string& s) {
+    return reinterpret_cast<const unsigned char*>(s.c_str())[-1];
+}
+
+void road() {
+    std::puts("== the road of a typical use");
+    const zub::string first("abc");
+    std::printf("build \"%s\": length %u, capacity %u, share count %u\n", first.c_str(),
+                first.size(), first.capacity(), share_count(first));
+    const zub::string copy(first); // NOLINT(performance-unnecessary-copy-initialization)
+    std::printf("copy it: same text pointer: %s, share count %u\n",
+                copy.c_str() == first.c_str() ? "yes" : "no", share_count(first));
+    // Still to come here, with the editing and element-access members: append 'd'
+    // to the copy (it leaves the share), begin() on the first string (it freezes),
+    // then at(10) on it. Until then _Xran, which at(10) calls, stands in.
+    try {
+        zub::_Xran();
+    } catch (const zub::logic_error& e) {
+        std::printf("an out-of-range position, caught as logic_error: %s\n", e.what());
+    }
+}
+
 void searching() {
     std::puts("== searching and comparing");
     const zub::string text("the cat sat on the mat");
@@ -47,6 +70,7 @@ void searching() {
 
 int main() {
     traits();
+    road();
     searching();
     return 0;
 }
