@@ -237,6 +237,19 @@ TYPED_TEST(Fixture, EverySearchOverloadAgreesWithTheHostString) {
                 FAMILY(find_first_not_of)
                 FAMILY(find_last_not_of)
 #undef FAMILY
+                // A needle count beyond every text: nothing occurs, nothing is read.
+                for (unsigned n : {0x80000000u, kNpos}) {
+                    this->check(zub_outcome([&] { return zub_result(s.find(zt.data(), p, n)); }),
+                                host_outcome([&] {
+                                    return host_result(h.find(hu.data(), hp, host_pos(n)));
+                                }),
+                                where("find(ptr, n)", n));
+                    this->check(zub_outcome([&] { return zub_result(s.rfind(zt.data(), p, n)); }),
+                                host_outcome([&] {
+                                    return host_result(h.rfind(hu.data(), hp, host_pos(n)));
+                                }),
+                                where("rfind(ptr, n)", n));
+                }
             }
         }
         // The one-unit forms, for every unit of the alphabet.
@@ -265,8 +278,8 @@ TYPED_TEST(Fixture, EverySearchOverloadAgreesWithTheHostString) {
     }
 }
 
-// Short texts that are prefixes of one another and differ in units whose order
-// a signed or byte-wise comparison gets wrong.
+// Texts that are prefixes of one another and differ in units whose order a
+// signed or byte-wise comparison gets wrong.
 template <class C>
 std::vector<std::vector<C>> compare_texts() {
     std::vector<std::vector<C>> out = {
@@ -283,6 +296,12 @@ std::vector<std::vector<C>> compare_texts() {
         {C(0xFF)},
         {C(0x80), C('a')},
     };
+    // Long enough for the wide compare's block-wise scan to pass equal blocks
+    // before the difference.
+    for (const unsigned last : {0x7Fu, sizeof(C) == 1 ? 0x80u : 0x0100u}) {
+        out.emplace_back(40, C('a'));
+        out.back().push_back(C(last));
+    }
     if (sizeof(C) == 2) {
         out.push_back({C(0x00FF)});
         out.push_back({C(0x0100)});
@@ -354,7 +373,9 @@ TYPED_TEST(Fixture, EveryCompareOverloadAgreesWithTheHostStringInSign) {
                     this->check(zub_outcome(sgn([&] { return sa.compare(p, n, zt.data()); })),
                                 host_outcome(sgn([&] { return ha.compare(hp, hn, ht.data()); })),
                                 where("compare(pos, n, ptr)" + at));
-                    for (unsigned m = 0; m <= b.size(); ++m) {
+                    for (unsigned m : compare_positions(unsigned(b.size()))) {
+                        if (m > b.size())
+                            continue; // a count of units at the pointer, not a clamped one
                         this->check(
                             zub_outcome(sgn([&] { return sa.compare(p, n, zt.data(), m); })),
                             host_outcome(sgn([&] { return ha.compare(hp, hn, ht.data(), m); })),
