@@ -46,6 +46,27 @@ void road() {
     }
 }
 
+void searching() {
+    std::puts("== searching and comparing");
+    const zub::string text("the cat sat on the mat");
+    std::printf("find(\"at\") = %u, rfind(\"at\") = %u, find(\"dog\") is npos: %d\n",
+                text.find("at"), text.rfind("at"), text.find("dog") == zub::string::npos);
+    std::printf("first vowel at %u, last unit that is no letter of 'the' at %u\n",
+                text.find_first_of("aeiou"), text.find_last_not_of("the"));
+    const zub::string cat("cat"), mat("mat");
+    std::printf("\"cat\" vs \"mat\": compare = %d, cat < mat: %d, cat == \"cat\": %d\n",
+                cat.compare(mat) < 0 ? -1 : 1, cat < mat, cat == "cat");
+    // The result of + takes over the temporary's block; adding nothing shares.
+    const zub::string joined = cat + " and " + mat;
+    const zub::string same = cat + "";
+    std::printf("%s; cat + \"\" shares cat's block: %d\n", joined.c_str(),
+                same.c_str() == cat.c_str());
+    const unsigned short units[] = {'w', 0x8000, 'i', 0xFFFF, 'd', 'e', 0};
+    const zub::wstring wide(units);
+    std::printf("wide: 0xFFFF at %u, 0x8000 at %u, last unit other than 'e' at %u\n",
+                wide.find(0xFFFF), wide.find(0x8000), wide.find_last_not_of('e'));
+}
+
 void lock_and_classification() {
     std::puts("== process lock and classification");
     {
@@ -67,6 +88,7 @@ void lock_and_classification() {
 int main() {
     traits();
     road();
+    searching();
     lock_and_classification();
     return 0;
 }
