@@ -1,9 +1,9 @@
 // The classification data and functions, reached as zub:: names and by version
 // through the loader; and the host's own ::iswalpha, which stays the C library's.
 //
-// This program is a position-independent executable that names _ctype and _pctype,
-// so it holds its own copies of them (copy relocations): the library must read and
-// follow those copies, which is what the client-table cases show.
+// On x86-64 this program, a position-independent executable that names _ctype and
+// _pctype, holds its own copies of them (copy relocations): the library must read
+// and follow those copies, which is what the client-table cases show.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 

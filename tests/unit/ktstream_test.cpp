@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "zubcprt.h"
@@ -221,6 +222,25 @@ TEST(KTStream, AnOutputStreamIsUsedAndDeletedThroughItsInterface) {
     EXPECT_EQ(concrete->bytes(), expected);
     delete out;
     EXPECT_EQ(trace.events, "~MemoryOutput member ");
+}
+
+TEST(KTStream, StringsWrittenThroughOneInterfaceReadBackThroughTheOther) {
+    Trace trace;
+    MemoryOutput out(&trace);
+    const unsigned short units[] = {'w', 0xFFFF, 0};
+    const zub::string narrow("na\0rrow", 6);
+    const zub::wstring wide(units);
+    KTOutputStream& writer = out;
+    EXPECT_EQ(writer.writeString(narrow), 6u);
+    EXPECT_EQ(writer.writeWideString(wide), 2u);
+    MemoryInput in(out.bytes(), &trace);
+    KTInputStream& reader = in;
+    zub::string narrow_back;
+    zub::wstring wide_back;
+    EXPECT_EQ(reader.readString(narrow_back, 6), 6u);
+    EXPECT_EQ(reader.readWideString(wide_back, 5), 2u); // fewer at the end
+    EXPECT_EQ(narrow_back.compare(narrow), 0);
+    EXPECT_EQ(wide_back.compare(wide), 0);
 }
 
 TEST(KTStream, TheInterfacePartCopiesNothing) {
