@@ -41,7 +41,7 @@ _E* _Allocate_text(unsigned int _N, unsigned int _Max, unsigned int& _R) {
     _E* _Block;
     try {
         _Block = _Request_block<_E>(_R);
-    } catch (...) {
+    } catch (const std::bad_alloc&) { // only exhaustion; a forced unwind must go on
         _R = _N;
         _Block = _Request_block<_E>(_R);
     }
