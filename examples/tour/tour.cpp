@@ -22,9 +22,31 @@ void traits() {
     std::printf("move 12345 one to the right: %.5s\n", units);
 }
 
+void editing() {
+    std::puts("== editing");
+    zub::string s("abc");
+    zub::string copy = s;
+    std::printf("a copy shares the text: %s\n", copy.c_str() == s.c_str() ? "yes" : "no");
+    copy += 'd'; // the copy gets a block of its own first
+    std::printf("after copy += 'd': \"%s\" and \"%s\", shared: %s\n", s.c_str(), copy.c_str(),
+                copy.c_str() == s.c_str() ? "yes" : "no");
+    copy.replace(1, 2, "BC").insert(0, "<").append(">");
+    std::printf("replace, insert, append: \"%s\"\n", copy.c_str());
+    s.begin(); // a writable iterator freezes the block: later copies copy
+    const zub::string later = s;
+    std::printf("after begin(), a new copy shares: %s\n",
+                later.c_str() == s.c_str() ? "yes" : "no");
+    try {
+        s.at(10);
+    } catch (const zub::logic_error& e) {
+        std::printf("at(10) raised a logic_error: %s\n", e.what());
+    }
+}
+
 } // namespace
 
 int main() {
     traits();
+    editing();
     return 0;
 }

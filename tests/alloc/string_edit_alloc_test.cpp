@@ -3,6 +3,7 @@
 // the edit may disturb, and an unchanged string when a request fails.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <new>
 #include <string>
@@ -44,7 +45,8 @@ TYPED_TEST(EditAlloc, AppendingOneUnitAtATimeReallocatesOnceEvery32Units) {
     // Read before the checks, which allocate themselves.
     const unsigned long requests = alloc_probe::requests(), releases = alloc_probe::releases();
     const std::vector<std::size_t> sizes(alloc_probe::sizes().begin(),
-                                         alloc_probe::sizes().begin() + requests);
+                                         alloc_probe::sizes().begin() +
+                                             static_cast<std::ptrdiff_t>(requests));
     EXPECT_EQ(grown_at, (std::vector<unsigned>{1, 32, 64, 96}));
     EXPECT_EQ(capacities, (std::vector<unsigned>{31, 63, 95, 127}));
     EXPECT_EQ(requests, 4u);

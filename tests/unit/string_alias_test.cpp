@@ -48,7 +48,7 @@ std::vector<Row<S>> rows() {
                [](auto& s, const auto& from) { s.append(from.c_str() + 1, 3); }),
         row<S>("append(s + 6, 3): up to the terminator",
                [](auto& s, const auto& from) { s.append(from.c_str() + 6, 3); }),
-        row<S>("append(s)", [](auto& s, const auto& from) { s.append(from.c_str()); }),
+        row<S>("append(s + 1)", [](auto& s, const auto& from) { s.append(from.c_str() + 1); }),
         row<S>("operator+=(s + 4)", [](auto& s, const auto& from) { s += from.c_str() + 4; }),
         row<S>("append(first, last)",
                [](auto& s, const auto& from) { s.append(from.c_str() + 2, from.c_str() + 7); }),
@@ -60,7 +60,8 @@ std::vector<Row<S>> rows() {
                [](auto& s, const auto& from) { s.insert(0, from, 3, npos); }),
         row<S>("insert(5, s + 3, 4): straddles the insertion point",
                [](auto& s, const auto& from) { s.insert(5, from.c_str() + 3, 4); }),
-        row<S>("insert(8, s)", [](auto& s, const auto& from) { s.insert(8, from.c_str()); }),
+        row<S>("insert(8, s + 2)",
+               [](auto& s, const auto& from) { s.insert(8, from.c_str() + 2); }),
         row<S>("insert(it, first, last)",
                [](auto& s, const auto& from) {
                    s.insert(s.begin() + 2, from.c_str() + 1, from.c_str() + 5);

@@ -30,6 +30,7 @@ TYPED_TEST(StringConstruct, EachConstructorBuildsItsStorage) {
     using S = TypeParam;
     const S abcd = this->text("abcd");
     const typename S::value_type* units = abcd.c_str();
+    const unsigned no_units = 0;
     struct Row {
         const char* name;
         std::function<S()> build;
@@ -43,10 +44,10 @@ TYPED_TEST(StringConstruct, EachConstructorBuildsItsStorage) {
         {"part: from the middle", [&] { return S(abcd, 1, 2); }, "bc", State::owned, false},
         {"part: from the end", [&] { return S(abcd, 4, npos); }, "", State::none, false},
         {"counted", [&] { return S(units + 1, 2); }, "bc", State::owned, false},
-        {"counted, zero units", [&] { return S(units, 0u); }, "", State::none, false},
+        {"counted, zero units", [&] { return S(units, no_units); }, "", State::none, false},
         {"zero-terminated", [&] { return S(units); }, "abcd", State::owned, false},
         {"n copies", [&] { return S(3u, this->u('q')); }, "qqq", State::owned, false},
-        {"zero copies", [&] { return S(0u, this->u('q')); }, "", State::none, false},
+        {"zero copies", [&] { return S(no_units, this->u('q')); }, "", State::none, false},
         {"range", [&] { return S(units + 1, units + 4); }, "bcd", State::frozen, false},
         {"empty range", [&] { return S(units, units); }, "", State::none, false},
     };
@@ -58,7 +59,7 @@ TYPED_TEST(StringConstruct, EachConstructorBuildsItsStorage) {
         EXPECT_EQ(s.c_str() == abcd.c_str(), row.shares);
         EXPECT_EQ(s.capacity(), row.state == State::none ? 0u : 31u);
         // A frozen string is copied, never shared.
-        const S copy = s;
+        const S copy = s; // NOLINT(performance-unnecessary-copy-initialization): the copy is tested
         EXPECT_EQ(copy.c_str() == s.c_str(), row.state != State::frozen);
     }
 }
