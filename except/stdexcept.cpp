@@ -13,7 +13,10 @@ const char _Bad_exception_message[14] = "bad exception";
 
 // Each class raises a copy of itself as its own class: `*this` has the static type
 // of the class that defines _Doraise, so a call through a base reference still
-// raises the most derived class, whose _Doraise the virtual call reaches.
+// raises the most derived class, whose _Doraise the virtual call reaches. The copy
+// of a message may allocate (a frozen message, or one at the sharing limit), so
+// these classes cannot be nothrow copyable. Assigning an object to itself needs
+// no test: the sharing assignment of a string to itself keeps its text.
 #define ZUBCPRT_DEFINE_MESSAGE_ERROR(_Name)                                                        \
     _Name::_Name(const string& _Text) : exception(_Empty_message), _Message(_Text) {}              \
     _Name::_Name(const _Name& _X) : exception(_X), _Message(_X._Message) {}                        \
@@ -46,6 +49,7 @@ const char _Bad_exception_message[14] = "bad exception";
     }                                                                                              \
     void _Name::_Doraise() const { throw *this; }
 
+// NOLINTBEGIN(cert-err60-cpp,cert-oop54-cpp)
 ZUBCPRT_DEFINE_MESSAGE_ERROR(logic_error)
 ZUBCPRT_DEFINE_DERIVED_ERROR(domain_error, logic_error)
 ZUBCPRT_DEFINE_DERIVED_ERROR(length_error, logic_error)
@@ -56,6 +60,7 @@ ZUBCPRT_DEFINE_DERIVED_ERROR(overflow_error, runtime_error)
 ZUBCPRT_DEFINE_DERIVED_ERROR(underflow_error, runtime_error)
 ZUBCPRT_DEFINE_TEXT_ERROR(bad_alloc)
 ZUBCPRT_DEFINE_TEXT_ERROR(bad_exception)
+// NOLINTEND(cert-err60-cpp,cert-oop54-cpp)
 
 #undef ZUBCPRT_DEFINE_MESSAGE_ERROR
 #undef ZUBCPRT_DEFINE_DERIVED_ERROR

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zub {
 
 // The C block routines may not be handed null pointers, not even with a count
@@ -98,7 +102,28 @@ unsigned short* _Wtraits::copy(char_type* _D, const char_type* _S, unsigned int 
 }
 
 const unsigned short* _Wtraits::find(const char_type* _P, unsigned int _N, const char_type& _C) {
-    for (const char_type* const _End = _P + _N; _P != _End; ++_P)
+#if defined(__SSE2__)
+    // A unit at a time is over twenty times slower per byte than the narrow
+    // string's memchr. Compare eight whole units at once instead (never bytes:
+    // a byte search would match across unit boundaries), four blocks per test
+    // while nothing is found, and never load beyond the _N units.
+    const __m128i _Key = _mm_set1_epi16(static_cast<short>(_C));
+    auto _Hits = [&_Key](const char_type* _Q) {
+        return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(_Q)), _Key);
+    };
+    for (; _N >= 32; _P += 32, _N -= 32) {
+        const __m128i _Any = _mm_or_si128(_mm_or_si128(_Hits(_P), _Hits(_P + 8)),
+                                          _mm_or_si128(_Hits(_P + 16), _Hits(_P + 24)));
+        if (_mm_movemask_epi8(_Any) != 0)
+            break; // the blocks below find which unit
+    }
+    for (; _N >= 8; _P += 8, _N -= 8) {
+        const unsigned _Mask = static_cast<unsigned>(_mm_movemask_epi8(_Hits(_P)));
+        if (_Mask != 0)
+            return _P + __builtin_ctz(_Mask) / 2; // two mask bits per unit
+    }
+#endif
+    for (; _N != 0; ++_P, --_N)
         if (*_P == _C)
             return _P;
     return nullptr;

@@ -22,31 +22,69 @@ void traits() {
     std::printf("move 12345 one to the right: %.5s\n", units);
 }
 
+// The share count lives in the byte just before a string's first unit.
+unsigned share_count(const zub::string& s) {
+    return reinterpret_cast<const unsigned char*>(s.c_str())[-1];
+}
+
+void road() {
+    std::puts("== the road of a typical use");
+    zub::string first("abc");
+    std::printf("build \"%s\": length %u, capacity %u, share count %u\n", first.c_str(),
+                first.size(), first.capacity(), share_count(first));
+    zub::string copy(first);
+    std::printf("copy it: same text pointer: %s, share count %u\n",
+                copy.c_str() == first.c_str() ? "yes" : "no", share_count(first));
+    copy += 'd'; // the copy leaves the share for a block of its own
+    std::printf("append d to the copy: \"%s\", same text pointer: %s, share count %u\n",
+                copy.c_str(), copy.c_str() == first.c_str() ? "yes" : "no", share_count(first));
+    first.begin(); // a writable iterator freezes the block: later copies copy
+    const zub::string later = first;
+    std::printf("begin() on the first: share count %u, a new copy shares: %s\n", share_count(first),
+                later.c_str() == first.c_str() ? "yes" : "no");
+    try {
+        first.at(10);
+    } catch (const zub::logic_error& e) {
+        std::printf("at(10) on it, caught as logic_error: %s\n", e.what());
+    }
+}
+
 void editing() {
     std::puts("== editing");
-    zub::string s("abc");
-    zub::string copy = s;
-    std::printf("a copy shares the text: %s\n", copy.c_str() == s.c_str() ? "yes" : "no");
-    copy += 'd'; // the copy gets a block of its own first
-    std::printf("after copy += 'd': \"%s\" and \"%s\", shared: %s\n", s.c_str(), copy.c_str(),
-                copy.c_str() == s.c_str() ? "yes" : "no");
-    copy.replace(1, 2, "BC").insert(0, "<").append(">");
-    std::printf("replace, insert, append: \"%s\"\n", copy.c_str());
-    s.begin(); // a writable iterator freezes the block: later copies copy
-    const zub::string later = s;
-    std::printf("after begin(), a new copy shares: %s\n",
-                later.c_str() == s.c_str() ? "yes" : "no");
-    try {
-        s.at(10);
-    } catch (const zub::logic_error& e) {
-        std::printf("at(10) raised a logic_error: %s\n", e.what());
-    }
+    zub::string s("abcdef");
+    s.replace(1, 3, "X"); // shrinks: the tail moves up before anything else
+    std::printf("replace(1, 3, \"X\") in abcdef: \"%s\"\n", s.c_str());
+    s.insert(1, s).erase(0, 1).append(2, '!');
+    std::printf("insert it into itself at 1, erase the first, append two !: \"%s\"\n", s.c_str());
+}
+
+void searching() {
+    std::puts("== searching and comparing");
+    const zub::string text("the cat sat on the mat");
+    std::printf("find(\"at\") = %u, rfind(\"at\") = %u, find(\"dog\") is npos: %d\n",
+                text.find("at"), text.rfind("at"), text.find("dog") == zub::string::npos);
+    std::printf("first vowel at %u, last unit that is no letter of 'the' at %u\n",
+                text.find_first_of("aeiou"), text.find_last_not_of("the"));
+    const zub::string cat("cat"), mat("mat");
+    std::printf("\"cat\" vs \"mat\": compare = %d, cat < mat: %d, cat == \"cat\": %d\n",
+                cat.compare(mat) < 0 ? -1 : 1, cat < mat, cat == "cat");
+    // The result of + takes over the temporary's block; adding nothing shares.
+    const zub::string joined = cat + " and " + mat;
+    const zub::string same = cat + "";
+    std::printf("%s; cat + \"\" shares cat's block: %d\n", joined.c_str(),
+                same.c_str() == cat.c_str());
+    const unsigned short units[] = {'w', 0x8000, 'i', 0xFFFF, 'd', 'e', 0};
+    const zub::wstring wide(units);
+    std::printf("wide: 0xFFFF at %u, 0x8000 at %u, last unit other than 'e' at %u\n",
+                wide.find(0xFFFF), wide.find(0x8000), wide.find_last_not_of('e'));
 }
 
 } // namespace
 
 int main() {
     traits();
+    road();
     editing();
+    searching();
     return 0;
 }

@@ -65,22 +65,37 @@ Host<C> to_host(const zub::basic_string<C>& s) {
     return h;
 }
 
+// Built with the counted assignment only, so the helpers need nothing beyond the
+// string's core: a private block of capacity n | 31, or no storage for n = 0.
+template <class S>
+S assigned(const typename S::value_type* units, unsigned n) {
+    S s;
+    s.assign(units, n);
+    return s;
+}
+
 template <class C>
 zub::basic_string<C> from_host(const Host<C>& h) {
     std::basic_string<C> units(h.begin(), h.end());
-    return zub::basic_string<C>(units.data(), static_cast<unsigned>(units.size()));
-}
-
-// A string of either unit type from ASCII text.
-template <class S>
-S make(const char* ascii) {
-    std::basic_string<typename S::value_type> units(ascii, ascii + std::strlen(ascii));
-    return S(units.data(), static_cast<unsigned>(units.size()));
+    return assigned<zub::basic_string<C> >(units.data(), static_cast<unsigned>(units.size()));
 }
 
 template <class S>
-std::basic_string<typename S::value_type> units(const char* ascii) {
-    return std::basic_string<typename S::value_type>(ascii, ascii + std::strlen(ascii));
+std::basic_string<typename S::value_type> units(const std::string& ascii) {
+    return std::basic_string<typename S::value_type>(ascii.begin(), ascii.end());
+}
+
+// A string of either unit type from ASCII text (embedded zeros allowed).
+template <class S>
+S make(const std::string& ascii) {
+    const auto u = units<S>(ascii);
+    return assigned<S>(u.data(), static_cast<unsigned>(u.size()));
+}
+
+// The host string of S's unit width holding the same ASCII text.
+template <class S>
+Host<typename S::value_type> host(const std::string& ascii) {
+    return Host<typename S::value_type>(ascii.begin(), ascii.end());
 }
 
 } // namespace probe
