@@ -189,7 +189,7 @@ TYPED_TEST(EditAlloc, AFailedRequestLeavesTheTextAndTheBlockAsTheyWere) {
             alloc_probe::fail_next(2); // the rounded request and the exact one
             EXPECT_THROW(row.op(x.s), std::bad_alloc);
         }
-        EXPECT_EQ(probe::to_host(x.s), probe::host_text<typename S::value_type>("abcdefgh"));
+        EXPECT_EQ(probe::to_host(x.s), probe::host<S>("abcdefgh"));
         EXPECT_EQ(probe::text_field(x.s), x.block);
         EXPECT_EQ(x.s.capacity(), 31u);
         EXPECT_EQ(probe::share_count(x.s), row.freezes_first ? 255u : count);

@@ -124,7 +124,7 @@ TYPED_TEST(StringAlias, ASourceInsideTheStringActsAsACopyOfIt) {
                 probe::Subject<S> x(start, text);
                 r.zub(x.s, x.s);
 
-                H want = probe::host_text<typename S::value_type>(text);
+                H want = probe::host<S>(text);
                 const H aside = want;
                 r.host(want, aside);
                 EXPECT_EQ(probe::to_host(x.s), want);
@@ -138,8 +138,7 @@ TYPED_TEST(StringAlias, ASourceInsideTheStringActsAsACopyOfIt) {
                 EXPECT_EQ(probe::text_field(x.s) == x.block, probe::text_field(ref.s) == ref.block)
                     << "whether the string kept its block";
                 if (start == State::shared) {
-                    EXPECT_EQ(probe::to_host(x.keeper),
-                              probe::host_text<typename S::value_type>(text));
+                    EXPECT_EQ(probe::to_host(x.keeper), probe::host<S>(text));
                     EXPECT_EQ(probe::share_count(x.keeper), probe::share_count(ref.keeper));
                 }
             }
