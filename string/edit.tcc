@@ -7,34 +7,26 @@
 // so no unit is ever moved beyond the room of the block.
 //
 // A source inside the string itself gives the text it would give had it been
-// copied aside first. A string source is read after the storage step, which is
-// enough for append; an array that lies in this string's own private or frozen
-// block is copied aside, since the edit may move it or give its block back before
-// it is read. A shared block needs no copy: the edit first moves this string to a
-// block of its own and leaves the shared one, untouched, to its other owners.
-
-#include <cstdint>
+// copied aside first. append(str) reads its source after the storage step, which
+// is all that a source that is this very string needs there. insert and replace
+// check a string source's position and then take its units as an array, and an
+// array lying in this string's own private or frozen block is copied aside
+// before anything changes, since the edit may move those units or give their
+// block back before it reads them. A shared block needs no copy: the edit first
+// moves this string to a block of its own and leaves the shared one, untouched,
+// to its other owners.
 
 namespace zub {
 namespace {
 
-// True when the _N units from _S overlap the block of the string whose text is
-// _Text (_Reserved units and the terminator) and the edit may disturb them, that
-// is when the block is private or frozen. Compared as addresses, since _S may
-// point anywhere.
+// True when an edit of the string whose text is _Text, with the share count
+// _Count, may move or give back the _N units from _S before it reads them: they
+// lie in its block, and the block is private or frozen. A valid source that
+// reaches into the block starts in it.
 template <class _E>
 bool _Source_in_block(const _E* _S, unsigned int _N, const _E* _Text, unsigned int _Reserved,
                       unsigned char _Count) {
-    if (_N == 0 || _Is_shared(_Count))
-        return false;
-    const std::uintptr_t _Src = reinterpret_cast<std::uintptr_t>(_S);
-    const std::uintptr_t _Lo = reinterpret_cast<std::uintptr_t>(_Text);
-    const std::uintptr_t _Hi = reinterpret_cast<std::uintptr_t>(_Text + _Reserved + 1);
-    if (_Hi <= _Src)
-        return false;
-    // Starts in the block, or starts below it and reaches into it (in units, so
-    // that a huge count cannot overflow the address arithmetic).
-    return _Lo <= _Src || (_Lo - _Src) / sizeof(_E) < _N;
+    return _N != 0 && !_Is_shared(_Count) && _Points_into(_S, _Text, _Reserved);
 }
 
 } // namespace

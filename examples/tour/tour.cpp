@@ -30,20 +30,33 @@ unsigned share_count(const zub::string& s) {
 
 void road() {
     std::puts("== the road of a typical use");
-    const zub::string first("abc");
+    zub::string first("abc");
     std::printf("build \"%s\": length %u, capacity %u, share count %u\n", first.c_str(),
                 first.size(), first.capacity(), share_count(first));
-    const zub::string copy(first); // NOLINT(performance-unnecessary-copy-initialization)
+    zub::string copy(first);
     std::printf("copy it: same text pointer: %s, share count %u\n",
                 copy.c_str() == first.c_str() ? "yes" : "no", share_count(first));
-    // Still to come here, with the editing and element-access members: append 'd'
-    // to the copy (it leaves the share), begin() on the first string (it freezes),
-    // then at(10) on it. Until then _Xran, which at(10) calls, stands in.
+    copy += 'd'; // the copy leaves the share for a block of its own
+    std::printf("append d to the copy: \"%s\", same text pointer: %s, share count %u\n",
+                copy.c_str(), copy.c_str() == first.c_str() ? "yes" : "no", share_count(first));
+    first.begin(); // a writable iterator freezes the block: later copies copy
+    const zub::string later = first;
+    std::printf("begin() on the first: share count %u, a new copy shares: %s\n", share_count(first),
+                later.c_str() == first.c_str() ? "yes" : "no");
     try {
-        zub::_Xran();
+        first.at(10);
     } catch (const zub::logic_error& e) {
-        std::printf("an out-of-range position, caught as logic_error: %s\n", e.what());
+        std::printf("at(10) on it, caught as logic_error: %s\n", e.what());
     }
+}
+
+void editing() {
+    std::puts("== editing");
+    zub::string s("abcdef");
+    s.replace(1, 3, "X"); // shrinks: the tail moves up before anything else
+    std::printf("replace(1, 3, \"X\") in abcdef: \"%s\"\n", s.c_str());
+    s.insert(1, s).erase(0, 1).append(2, '!');
+    std::printf("insert it into itself at 1, erase the first, append two !: \"%s\"\n", s.c_str());
 }
 
 void searching() {
@@ -88,6 +101,7 @@ void lock_and_classification() {
 int main() {
     traits();
     road();
+    editing();
     searching();
     lock_and_classification();
     return 0;

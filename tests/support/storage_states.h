@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "probe.h"
@@ -34,12 +33,6 @@ struct Subject {
     Subject& operator=(const Subject&) = delete;
 };
 
-// The host string holding the ASCII text: what to_host of a string should give.
-template <class C>
-Host<C> host_text(const char* ascii) {
-    return Host<C>(ascii, ascii + std::strlen(ascii));
-}
-
 enum class Block { same, moved };
 
 struct After {
@@ -58,7 +51,7 @@ void expect_after(const Subject<S>& x, State start, const After& want, const cha
     EXPECT_EQ(text_field(x.s) == x.block, want.block == Block::same) << "same block";
     EXPECT_EQ(x.s.capacity(), want.capacity);
     if (start == State::shared) {
-        EXPECT_EQ(to_host(x.keeper), host_text<typename S::value_type>(ascii));
+        EXPECT_EQ(to_host(x.keeper), host<S>(ascii));
         EXPECT_EQ(share_count(x.keeper), want.block == Block::same ? 1u : 0u);
     }
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -319,8 +320,8 @@ std::vector<unsigned> positions(unsigned length) {
 
 // Counts of units to put in, and (without 31, which the texts make "to the end"
 // anyway) counts to remove.
-const std::vector<unsigned> counts = {0, 1, 3, 31, npos};
-const std::vector<unsigned> cut_counts = {0, 1, 3, npos};
+constexpr unsigned counts[] = {0, 1, 3, 31, npos};
+constexpr unsigned cut_counts[] = {0, 1, 3, npos};
 
 struct Case {
     int target, state, source;
@@ -463,7 +464,9 @@ protected:
                 at.erase(
                     std::remove_if(at.begin(), at.end(), [&](unsigned p) { return p > length; }),
                     at.end());
-            const std::vector<unsigned> cuts = u & CUT ? cut_counts : std::vector<unsigned>{0};
+            const std::vector<unsigned> cuts =
+                u & CUT ? std::vector<unsigned>(std::begin(cut_counts), std::end(cut_counts))
+                        : std::vector<unsigned>{0};
             for (int st = 0; st < state_count; ++st)
                 for (int src = sourced ? empty_src : no_source;
                      src < (sourced ? source_count : no_source + 1); ++src) {
@@ -489,6 +492,7 @@ protected:
                                              : 0;
                                 if (u & ARRAY) {
                                     std::vector<unsigned> ans;
+                                    ans.reserve(std::size(counts));
                                     for (unsigned n : counts)
                                         ans.push_back(std::min(n, slen - spos));
                                     std::sort(ans.begin(), ans.end());

@@ -22,7 +22,7 @@ struct StringEdit : ::testing::Test {
     using U = typename S::value_type;
     static U u(char c) { return static_cast<U>(c); }
     static S text(const char* ascii) { return probe::make<S>(ascii); }
-    static probe::Host<U> host(const char* ascii) { return probe::host_text<U>(ascii); }
+    static probe::Host<U> host(const char* ascii) { return probe::host<S>(ascii); }
 };
 using StringTypes = ::testing::Types<zub::string, zub::wstring>;
 TYPED_TEST_SUITE(StringEdit, StringTypes);
