@@ -27,46 +27,46 @@ ZUBCPRT_API extern const char _Bad_allocation_message[15]; // "bad allocation"
 ZUBCPRT_API extern const char _Bad_exception_message[14];  // "bad exception"
 
 // A family base: the message lives in _Message, read back by what().
-#define ZUBCPRT_MESSAGE_ERROR(_Name)                                                         \
-    class ZUBCPRT_API _Name : public exception {                                             \
-    public:                                                                                  \
-        explicit _Name(const string& _Message);                                              \
-        _Name(const _Name& _X);                                                              \
-        ~_Name() noexcept override;                                                          \
-        _Name& operator=(const _Name& _X);                                                   \
-        const char* what() const noexcept override;                                          \
-                                                                                             \
-    protected:                                                                               \
-        virtual void _Doraise() const;                                                       \
-                                                                                             \
-    private:                                                                                 \
-        string _Message;                                                                     \
+#define ZUBCPRT_MESSAGE_ERROR(_Name)                                                               \
+    class ZUBCPRT_API _Name : public exception {                                                   \
+    public:                                                                                        \
+        explicit _Name(const string& _Message);                                                    \
+        _Name(const _Name& _X);                                                                    \
+        ~_Name() noexcept override;                                                                \
+        _Name& operator=(const _Name& _X);                                                         \
+        const char* what() const noexcept override;                                                \
+                                                                                                   \
+    protected:                                                                                     \
+        virtual void _Doraise() const;                                                             \
+                                                                                                   \
+    private:                                                                                       \
+        string _Message;                                                                           \
     };
 
 // A class below a family base: no data of its own, its own _Doraise.
-#define ZUBCPRT_DERIVED_ERROR(_Name, _Base)                                                  \
-    class ZUBCPRT_API _Name : public _Base {                                                 \
-    public:                                                                                  \
-        explicit _Name(const string& _Message);                                              \
-        _Name(const _Name& _X);                                                              \
-        ~_Name() noexcept override;                                                          \
-        _Name& operator=(const _Name& _X);                                                   \
-                                                                                             \
-    protected:                                                                               \
-        void _Doraise() const override;                                                      \
+#define ZUBCPRT_DERIVED_ERROR(_Name, _Base)                                                        \
+    class ZUBCPRT_API _Name : public _Base {                                                       \
+    public:                                                                                        \
+        explicit _Name(const string& _Message);                                                    \
+        _Name(const _Name& _X);                                                                    \
+        ~_Name() noexcept override;                                                                \
+        _Name& operator=(const _Name& _X);                                                         \
+                                                                                                   \
+    protected:                                                                                     \
+        void _Doraise() const override;                                                            \
     };
 
 // A class whose text lives in the platform base.
-#define ZUBCPRT_TEXT_ERROR(_Name, _Default)                                                  \
-    class ZUBCPRT_API _Name : public exception {                                             \
-    public:                                                                                  \
-        _Name(const char* _What = _Default) noexcept;                                        \
-        _Name(const _Name& _X) noexcept;                                                     \
-        ~_Name() noexcept override;                                                          \
-        _Name& operator=(const _Name& _X) noexcept;                                          \
-                                                                                             \
-    protected:                                                                               \
-        virtual void _Doraise() const;                                                       \
+#define ZUBCPRT_TEXT_ERROR(_Name, _Default)                                                        \
+    class ZUBCPRT_API _Name : public exception {                                                   \
+    public:                                                                                        \
+        _Name(const char* _What = _Default) noexcept;                                              \
+        _Name(const _Name& _X) noexcept;                                                           \
+        ~_Name() noexcept override;                                                                \
+        _Name& operator=(const _Name& _X) noexcept;                                                \
+                                                                                                   \
+    protected:                                                                                     \
+        virtual void _Doraise() const;                                                             \
     };
 
 ZUBCPRT_MESSAGE_ERROR(logic_error)

@@ -46,7 +46,7 @@
 
 namespace zub {
 
-template <class _E, class _Tr = char_traits<_E>, class _A = allocator<_E> >
+template <class _E, class _Tr = char_traits<_E>, class _A = allocator<_E>>
 class ZUBCPRT_API basic_string {
 public:
     typedef _Tr traits_type;
@@ -227,13 +227,13 @@ ZUBCPRT_API basic_string<_E, _Tr, _A> operator+(const basic_string<_E, _Tr, _A>&
 
 // The relational operators, each for (string, string), (pointer, string) and
 // (string, pointer), all decided by the sign of compare.
-#define ZUBCPRT_STRING_RELATION(_Op)                                                          \
-    template <class _E, class _Tr, class _A>                                                \
-    ZUBCPRT_API bool operator _Op(const basic_string<_E, _Tr, _A>& _L,                      \
-                                  const basic_string<_E, _Tr, _A>& _R);                     \
-    template <class _E, class _Tr, class _A>                                                \
-    ZUBCPRT_API bool operator _Op(const _E* _L, const basic_string<_E, _Tr, _A>& _R);       \
-    template <class _E, class _Tr, class _A>                                                \
+#define ZUBCPRT_STRING_RELATION(_Op)                                                               \
+    template <class _E, class _Tr, class _A>                                                       \
+    ZUBCPRT_API bool operator _Op(const basic_string<_E, _Tr, _A>& _L,                             \
+                                  const basic_string<_E, _Tr, _A>& _R);                            \
+    template <class _E, class _Tr, class _A>                                                       \
+    ZUBCPRT_API bool operator _Op(const _E* _L, const basic_string<_E, _Tr, _A>& _R);              \
+    template <class _E, class _Tr, class _A>                                                       \
     ZUBCPRT_API bool operator _Op(const basic_string<_E, _Tr, _A>& _L, const _E* _R);
 ZUBCPRT_STRING_RELATION(==)
 ZUBCPRT_STRING_RELATION(!=)
@@ -247,21 +247,21 @@ ZUBCPRT_STRING_RELATION(>=)
 // templates, so every call reaches the library's one copy of the code; the
 // library expands the same lists as explicit instantiations.
 #define ZUBCPRT_STRING_CLASS_INSTANCE(_Kw, _E) _Kw class basic_string<_E>;
-#define ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, _Op, _E)                                       \
-    _Kw bool operator _Op(const basic_string<_E>&, const basic_string<_E>&);                 \
-    _Kw bool operator _Op(const _E*, const basic_string<_E>&);                               \
+#define ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, _Op, _E)                                             \
+    _Kw bool operator _Op(const basic_string<_E>&, const basic_string<_E>&);                       \
+    _Kw bool operator _Op(const _E*, const basic_string<_E>&);                                     \
     _Kw bool operator _Op(const basic_string<_E>&, const _E*);
-#define ZUBCPRT_STRING_OPERATOR_INSTANCE(_Kw, _E)                                            \
-    _Kw basic_string<_E> operator+(const basic_string<_E>&, const basic_string<_E>&);        \
-    _Kw basic_string<_E> operator+(const _E*, const basic_string<_E>&);                      \
-    _Kw basic_string<_E> operator+(const _E, const basic_string<_E>&);                       \
-    _Kw basic_string<_E> operator+(const basic_string<_E>&, const _E*);                      \
-    _Kw basic_string<_E> operator+(const basic_string<_E>&, const _E);                       \
-    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, ==, _E)                                            \
-    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, !=, _E)                                            \
-    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, <, _E)                                             \
-    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, >, _E)                                             \
-    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, <=, _E)                                            \
+#define ZUBCPRT_STRING_OPERATOR_INSTANCE(_Kw, _E)                                                  \
+    _Kw basic_string<_E> operator+(const basic_string<_E>&, const basic_string<_E>&);              \
+    _Kw basic_string<_E> operator+(const _E*, const basic_string<_E>&);                            \
+    _Kw basic_string<_E> operator+(const _E, const basic_string<_E>&);                             \
+    _Kw basic_string<_E> operator+(const basic_string<_E>&, const _E*);                            \
+    _Kw basic_string<_E> operator+(const basic_string<_E>&, const _E);                             \
+    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, ==, _E)                                                  \
+    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, !=, _E)                                                  \
+    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, <, _E)                                                   \
+    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, >, _E)                                                   \
+    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, <=, _E)                                                  \
     ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, >=, _E)
 
 #ifndef ZUBCPRT_BUILDING_STRINGS

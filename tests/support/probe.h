@@ -45,10 +45,14 @@ State state(const S& s) {
 
 inline const char* name(State s) {
     switch (s) {
-    case State::none: return "none";
-    case State::owned: return "private";
-    case State::shared: return "shared";
-    case State::frozen: return "frozen";
+    case State::none:
+        return "none";
+    case State::owned:
+        return "private";
+    case State::shared:
+        return "shared";
+    case State::frozen:
+        return "frozen";
     }
     return "?";
 }
@@ -77,7 +81,7 @@ S assigned(const typename S::value_type* units, unsigned n) {
 template <class C>
 zub::basic_string<C> from_host(const Host<C>& h) {
     std::basic_string<C> units(h.begin(), h.end());
-    return assigned<zub::basic_string<C> >(units.data(), static_cast<unsigned>(units.size()));
+    return assigned<zub::basic_string<C>>(units.data(), static_cast<unsigned>(units.size()));
 }
 
 template <class S>
