@@ -205,7 +205,6 @@ basic_string<_E, _Tr, _A>::~basic_string() {
 
 // The sharing assignment has its own path for a string given itself.
 template <class _E, class _Tr, class _A>
-// NOLINTNEXTLINE(bugprone-unhandled-self-assignment,cert-oop54-cpp)
 basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::operator=(const basic_string& _X) {
     return assign(_X, 0, npos);
 }
