@@ -19,11 +19,7 @@ using probe::State;
 constexpr unsigned npos = 0xFFFFFFFF;
 
 template <class S>
-struct EditAlloc : ::testing::Test {
-    using U = typename S::value_type;
-    static U u(char c) { return static_cast<U>(c); }
-    static S text(const char* ascii) { return probe::make<S>(ascii); }
-};
+struct EditAlloc : ::testing::Test, probe::Units<S> {};
 using StringTypes = ::testing::Types<zub::string, zub::wstring>;
 TYPED_TEST_SUITE(EditAlloc, StringTypes);
 

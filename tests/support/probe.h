@@ -102,6 +102,16 @@ Host<typename S::value_type> host(const std::string& ascii) {
     return Host<typename S::value_type>(ascii.begin(), ascii.end());
 }
 
+// What a typed test over both string types writes its cases with: a unit, a
+// string and a host string from ASCII text.
+template <class S>
+struct Units {
+    using U = typename S::value_type;
+    static U u(char c) { return static_cast<U>(c); }
+    static S text(const char* ascii) { return make<S>(ascii); }
+    static Host<U> host(const char* ascii) { return probe::host<S>(ascii); }
+};
+
 } // namespace probe
 
 #endif

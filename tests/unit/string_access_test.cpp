@@ -17,11 +17,7 @@ using probe::State;
 constexpr unsigned npos = 0xFFFFFFFF;
 
 template <class S>
-struct StringAccess : ::testing::Test {
-    using U = typename S::value_type;
-    static U u(char c) { return static_cast<U>(c); }
-    static probe::Host<U> host(const char* ascii) { return probe::host<S>(ascii); }
-};
+struct StringAccess : ::testing::Test, probe::Units<S> {};
 using StringTypes = ::testing::Types<zub::string, zub::wstring>;
 TYPED_TEST_SUITE(StringAccess, StringTypes);
 
