@@ -1,5 +1,6 @@
-#include "char_traits.h"
-
+// The character traits. Included once, by string.cpp: in the strings' own
+// translation unit the small traits (a unit stored, a block copied) are inlined
+// into the string members instead of being called out of line.
 #include <cstring>
 
 #if defined(__SSE2__)
