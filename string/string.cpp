@@ -1,10 +1,12 @@
-// The library's one copy of the string code: both instantiations of the
-// template, every member and the free operators.
+// The library's one copy of the string code: the character traits, both
+// instantiations of the template, every member and the free operators.
 #define ZUBCPRT_BUILDING_STRINGS
 #include "basic_string.h"
 
-// In this order: the later files use the storage helpers of the first.
+// In this order: the later files use the traits and the storage helpers of the
+// first two.
 // clang-format off
+#include "char_traits.tcc"
 #include "storage.tcc"
 #include "access.tcc"
 #include "edit.tcc"

@@ -52,7 +52,7 @@ protected:
     };
 
     static std::vector<Operation> operations() {
-        static const S source = make("-" + value(200));
+        static const S source = make(std::string("-").append(value(200)));
         static const std::vector<std::basic_string<C>> values = [] {
             std::vector<std::basic_string<C>> v;
             for (unsigned n = 0; n <= 200; ++n)

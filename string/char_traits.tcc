@@ -1,5 +1,6 @@
-#include "char_traits.h"
-
+// The character traits. Included once, by string.cpp: in the strings' own
+// translation unit the small traits (a unit stored, a block copied) are inlined
+// into the string members instead of being called out of line.
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -77,16 +78,41 @@ bool _Wtraits::eq(const char_type& _X, const char_type& _Y) { return _X == _Y; }
 bool _Wtraits::lt(const char_type& _X, const char_type& _Y) { return _X < _Y; }
 
 int _Wtraits::compare(const char_type* _P, const char_type* _Q, unsigned int _N) {
-    // memcmp finds equal blocks fast, but orders by bytes, which on a little-endian
-    // machine is not the order of the units: locate the first differing unit and
-    // order that one.
-    const unsigned int _Block = 32;
-    unsigned int _K = 0;
-    while (_N - _K > _Block && std::memcmp(_P + _K, _Q + _K, _Block * sizeof(char_type)) == 0)
-        _K += _Block;
-    for (; _K < _N; ++_K)
-        if (_P[_K] != _Q[_K])
+    // memcmp passes over equal units fastest (with the machine's widest loads),
+    // but orders by bytes, which on a little-endian machine is not the order of
+    // the units: it only skips whole equal blocks, and the steps below locate the
+    // first differing unit and order that one. The blocks are long, so that the
+    // call costs little per unit, and the one that differs is read twice.
+    const unsigned int _Block = 256;
+    for (; _N >= _Block && std::memcmp(_P, _Q, _Block * sizeof(char_type)) == 0;
+         _P += _Block, _Q += _Block, _N -= _Block) {
+    }
+#if defined(__SSE2__)
+    // Eight whole units at once, as find does, four blocks per test while all are
+    // equal, and never a load beyond the _N units.
+    auto _Same = [](const char_type* _A, const char_type* _B) {
+        return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(_A)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(_B)));
+    };
+    for (; _N >= 32; _P += 32, _Q += 32, _N -= 32) {
+        const __m128i _All =
+            _mm_and_si128(_mm_and_si128(_Same(_P, _Q), _Same(_P + 8, _Q + 8)),
+                          _mm_and_si128(_Same(_P + 16, _Q + 16), _Same(_P + 24, _Q + 24)));
+        if (_mm_movemask_epi8(_All) != 0xFFFF)
+            break; // the blocks below find which unit
+    }
+    for (; _N >= 8; _P += 8, _Q += 8, _N -= 8) {
+        const unsigned _Diff = static_cast<unsigned>(_mm_movemask_epi8(_Same(_P, _Q))) ^ 0xFFFFu;
+        if (_Diff != 0) {
+            // Two mask bits per unit.
+            const unsigned _K = static_cast<unsigned>(__builtin_ctz(_Diff)) / 2;
             return _P[_K] < _Q[_K] ? -1 : +1;
+        }
+    }
+#endif
+    for (; _N != 0; ++_P, ++_Q, --_N)
+        if (*_P != *_Q)
+            return *_P < *_Q ? -1 : +1;
     return 0;
 }
 
