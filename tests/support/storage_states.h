@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "probe.h"
 
@@ -54,6 +55,29 @@ void expect_after(const Subject<S>& x, State start, const After& want, const cha
         EXPECT_EQ(to_host(x.keeper), host<S>(ascii));
         EXPECT_EQ(share_count(x.keeper), want.block == Block::same ? 1u : 0u);
     }
+}
+
+// Runs every row of a storage-state table from each starting state of ascii: a
+// row has a name, an operation op on S&, and the After it expects from each state
+// (none, owned, shared, frozen). extra(row, s, start) adds a row's own checks.
+template <class S, class Row, class Extra>
+void expect_state_rows(const std::vector<Row>& rows, const char* ascii, Extra extra) {
+    for (const Row& row : rows) {
+        const State starts[] = {State::none, State::owned, State::shared, State::frozen};
+        const After* wants[] = {&row.none, &row.owned, &row.shared, &row.frozen};
+        for (unsigned k = 0; k < 4; ++k) {
+            SCOPED_TRACE(std::string(row.name) + " " + describe(starts[k]));
+            Subject<S> x(starts[k], ascii);
+            row.op(x.s);
+            expect_after(x, starts[k], *wants[k], ascii);
+            extra(row, x.s, starts[k]);
+        }
+    }
+}
+
+template <class S, class Row>
+void expect_state_rows(const std::vector<Row>& rows, const char* ascii) {
+    expect_state_rows<S>(rows, ascii, [](const Row&, const S&, State) {});
 }
 
 } // namespace probe

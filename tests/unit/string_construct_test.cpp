@@ -151,15 +151,7 @@ TYPED_TEST(StringConstruct, AssignmentsShareTrimOrFreezeByTheirRules) {
          {N, moved, 0},
          {N, moved, 0}},
     };
-    for (const Row& row : rows) {
-        const After* want = &row.none;
-        for (State start : {State::none, State::owned, State::shared, State::frozen}) {
-            SCOPED_TRACE(std::string(row.name) + " " + probe::describe(start));
-            probe::Subject<S> x(start, "abcde");
-            row.op(x.s);
-            probe::expect_after(x, start, *want++, "abcde");
-        }
-    }
+    probe::expect_state_rows<S>(rows, "abcde");
 }
 
 TYPED_TEST(StringConstruct, LargeBlocksAreTrimmedByWholeValuesButNotByRanges) {
@@ -286,18 +278,11 @@ TYPED_TEST(StringConstruct, ResizeAndReserveKeepWhatTheyCan) {
          {P, moved, 127},
          {P, moved, 127}},
     };
-    for (const Row& row : rows) {
-        const After* want = &row.none;
-        for (State start : {State::none, State::owned, State::shared, State::frozen}) {
-            SCOPED_TRACE(std::string(row.name) + " " + probe::describe(start));
-            probe::Subject<S> x(start, "abcde");
-            row.op(x.s);
-            probe::expect_after(x, start, *want++, "abcde");
-            if (row.text != nullptr && start != State::none) {
-                EXPECT_EQ(probe::to_host(x.s), this->host(row.text));
-            }
+    probe::expect_state_rows<S>(rows, "abcde", [this](const Row& row, const S& s, State start) {
+        if (row.text != nullptr && start != State::none) {
+            EXPECT_EQ(probe::to_host(s), this->host(row.text));
         }
-    }
+    });
 }
 
 TYPED_TEST(StringConstruct, ResizeFillsWithTheGivenUnitOrZero) {

@@ -186,15 +186,7 @@ TYPED_TEST(StringEdit, EachFamilyLeavesTheStorageStateOfItsRules) {
          {F, moved, 31},
          {F, same, 31}},
     };
-    for (const Row& row : rows) {
-        const After* want = &row.none;
-        for (State start : {State::none, State::owned, State::shared, State::frozen}) {
-            SCOPED_TRACE(std::string(row.name) + " " + probe::describe(start));
-            probe::Subject<S> x(start, "abcde");
-            row.op(x.s);
-            probe::expect_after(x, start, *want++, "abcde");
-        }
-    }
+    probe::expect_state_rows<S>(rows, "abcde");
 }
 
 TYPED_TEST(StringEdit, ReplaceMovesTheTailBeforeShrinkingAndAfterGrowing) {
