@@ -22,7 +22,10 @@ public:
         return *this;
     }
     ~exception() noexcept override {}
-    const char* what() const noexcept override { return _Mywhat; }
+    // Never null: handlers of the host's std::exception print what() unchecked.
+    const char* what() const noexcept override {
+        return _Mywhat != nullptr ? _Mywhat : "unknown exception";
+    }
 
 private:
     const char* _Mywhat;

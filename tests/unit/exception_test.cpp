@@ -230,6 +230,15 @@ TYPED_TEST(TextErrorTest, TheTextIsThePointerGiven) {
     EXPECT_EQ(other.what(), x);
 }
 
+TYPED_TEST(TextErrorTest, ANullTextStillGivesATextFromWhat) {
+    // A handler for std::exception may print what() of anything it catches.
+    const TypeParam e(nullptr);
+    const std::exception& caught = e;
+    ASSERT_NE(caught.what(), nullptr);
+    const TypeParam copy(e);
+    EXPECT_STREQ(copy.what(), caught.what());
+}
+
 TYPED_TEST(TextErrorTest, DoraiseAndCatching) {
     using X = TypeParam;
     using Other = typename std::conditional<std::is_same<X, zub::bad_alloc>::value,

@@ -61,8 +61,10 @@ public:
     }
     unsigned int readWide(unsigned short* buf, unsigned int n) override {
         unsigned int k = 0;
-        for (; k < n && available() >= 2; ++k)
-            buf[k] = static_cast<unsigned short>(get() | get() << 8);
+        for (; k < n && available() >= 2; ++k) {
+            const int low = get(); // the two reads in order: operands are unsequenced
+            buf[k] = static_cast<unsigned short>(low | get() << 8);
+        }
         return k;
     }
     unsigned int readString(zub::string& s, unsigned int n) override {
