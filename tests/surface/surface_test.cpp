@@ -295,9 +295,11 @@ TEST_F(Surface, EverySymbolBelongsToAnEntryWithItsVersionAndKind) {
 }
 
 TEST_F(Surface, EveryEntryOfABuiltFamilyIsExported) {
+    // A table entry needs the table itself: its typeinfo alone does not count.
     std::set<std::string> exported;
     for (const Symbol& s : lib_->exports)
-        exported.insert(s.demangled);
+        if (s.demangled.rfind("vtable for ", 0) != 0 || s.name.rfind("_ZTV", 0) == 0)
+            exported.insert(s.demangled);
     for (const Entry& e : *entries_)
         if (e.required) {
             EXPECT_TRUE(exported.count(e.text)) << "missing (" << e.family << "): " << e.text;
