@@ -16,7 +16,7 @@ namespace {
 
 using probe::State;
 
-constexpr unsigned npos = 0xFFFFFFFF;
+using probe::npos;
 
 template <class S>
 struct EditAlloc : ::testing::Test, probe::Units<S> {};

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr unsigned npos = 0xFFFFFFFF;
+using probe::npos;
 constexpr unsigned kPool = 6;
 constexpr unsigned kLongest = 300; // longer texts are cut back, to keep steps cheap
 

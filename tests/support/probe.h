@@ -11,6 +11,9 @@
 
 namespace probe {
 
+// The strings' npos as an unsigned int, beside the host's 64-bit one.
+constexpr unsigned npos = 0xFFFFFFFF;
+
 // The object is: one allocator byte (padded to a pointer), _Text, _Length, _Reserved.
 static_assert(sizeof(zub::string) == 2 * sizeof(void*) + 8, "string layout");
 static_assert(sizeof(zub::wstring) == 2 * sizeof(void*) + 8, "string layout");

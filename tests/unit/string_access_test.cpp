@@ -14,7 +14,7 @@ using probe::After;
 using probe::Block;
 using probe::State;
 
-constexpr unsigned npos = 0xFFFFFFFF;
+using probe::npos;
 
 template <class S>
 struct StringAccess : ::testing::Test, probe::Units<S> {};

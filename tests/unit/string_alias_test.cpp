@@ -15,7 +15,7 @@ namespace {
 
 using probe::State;
 
-constexpr unsigned npos = 0xFFFFFFFF;
+using probe::npos;
 
 template <class S>
 struct StringAlias : ::testing::Test {};

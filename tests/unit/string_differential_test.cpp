@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr unsigned npos = 0xFFFFFFFF;
+using probe::npos;
 
 enum class Raised { nothing, out_of_range, length_error, other };
 

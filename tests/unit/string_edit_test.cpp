@@ -15,7 +15,7 @@ using probe::After;
 using probe::Block;
 using probe::State;
 
-constexpr unsigned npos = 0xFFFFFFFF;
+using probe::npos;
 
 template <class S>
 struct StringEdit : ::testing::Test, probe::Units<S> {};
