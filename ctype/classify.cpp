@@ -6,28 +6,33 @@
 
 namespace zub {
 
-int isleadbyte(int _C) noexcept { return _pctype[_C & 0xFF] & _LEADBYTE; }
+int isleadbyte(int ch) noexcept { return _pctype[ch & 0xFF] & ctype_leadbyte; }
 
-int iswascii(unsigned short _C) noexcept { return _C < 0x80 ? 1 : 0; }
+int iswascii(unsigned short ch) noexcept { return ch < 0x80 ? 1 : 0; }
 
 // Each test hands the platform its mask (the platform's class bits are the
 // table's) and returns the platform's answer unchanged.
 using platform::iswctype;
 
-int iswalpha(unsigned short _C) noexcept { return iswctype(_C, _ALPHA | _UPPER | _LOWER); }
-int iswupper(unsigned short _C) noexcept { return iswctype(_C, _UPPER); }
-int iswlower(unsigned short _C) noexcept { return iswctype(_C, _LOWER); }
-int iswdigit(unsigned short _C) noexcept { return iswctype(_C, _DIGIT); }
-int iswxdigit(unsigned short _C) noexcept { return iswctype(_C, _HEX); }
-int iswspace(unsigned short _C) noexcept { return iswctype(_C, _SPACE); }
-int iswpunct(unsigned short _C) noexcept { return iswctype(_C, _PUNCT); }
-int iswalnum(unsigned short _C) noexcept { return iswctype(_C, _ALPHA | _UPPER | _LOWER | _DIGIT); }
-int iswprint(unsigned short _C) noexcept {
-    return iswctype(_C, _ALPHA | _BLANK | _PUNCT | _DIGIT | _LOWER | _UPPER);
+int iswalpha(unsigned short ch) noexcept {
+    return iswctype(ch, ctype_alpha | ctype_upper | ctype_lower);
 }
-int iswgraph(unsigned short _C) noexcept {
-    return iswctype(_C, _ALPHA | _PUNCT | _DIGIT | _LOWER | _UPPER);
+int iswupper(unsigned short ch) noexcept { return iswctype(ch, ctype_upper); }
+int iswlower(unsigned short ch) noexcept { return iswctype(ch, ctype_lower); }
+int iswdigit(unsigned short ch) noexcept { return iswctype(ch, ctype_digit); }
+int iswxdigit(unsigned short ch) noexcept { return iswctype(ch, ctype_hex); }
+int iswspace(unsigned short ch) noexcept { return iswctype(ch, ctype_space); }
+int iswpunct(unsigned short ch) noexcept { return iswctype(ch, ctype_punct); }
+int iswalnum(unsigned short ch) noexcept {
+    return iswctype(ch, ctype_alpha | ctype_upper | ctype_lower | ctype_digit);
 }
-int iswcntrl(unsigned short _C) noexcept { return iswctype(_C, _CONTROL); }
+int iswprint(unsigned short ch) noexcept {
+    return iswctype(ch, ctype_alpha | ctype_blank | ctype_punct | ctype_digit | ctype_lower |
+                            ctype_upper);
+}
+int iswgraph(unsigned short ch) noexcept {
+    return iswctype(ch, ctype_alpha | ctype_punct | ctype_digit | ctype_lower | ctype_upper);
+}
+int iswcntrl(unsigned short ch) noexcept { return iswctype(ch, ctype_control); }
 
 } // namespace zub

@@ -22,25 +22,25 @@
 
 #include "../module/config.h"
 
-// The private assembler name of _Name is zub_<_Name>; .symver binds it to _Name@ZUBCPRT_1.0.
-#define ZUBCPRT_C_NAME(_Name) __asm__("zub_" #_Name)
-#define ZUBCPRT_BIND_C_NAME(_Name)                                                                 \
-    __asm__(".symver zub_" #_Name ", " #_Name "@" ZUBCPRT_VERSION_NODE);
+// A declaration marked ZUBCPRT_C_NAME(name) has the private assembler name zub_name,
+// which ZUBCPRT_BIND_C_NAME(name) binds to name@ZUBCPRT_1.0.
+#define ZUBCPRT_C_NAME(name) __asm__("zub_" #name)
+#define ZUBCPRT_BIND_C_NAME(name) __asm__(".symver zub_" #name ", " #name "@" ZUBCPRT_VERSION_NODE);
 
 namespace zub {
 
 // The class bits of the table entries and of the isw* masks.
 enum : unsigned short {
-    _UPPER = 0x0001,    // upper-case letter
-    _LOWER = 0x0002,    // lower-case letter
-    _DIGIT = 0x0004,    // decimal digit
-    _SPACE = 0x0008,    // white space
-    _PUNCT = 0x0010,    // punctuation
-    _CONTROL = 0x0020,  // control character
-    _BLANK = 0x0040,    // the space character (not the tab)
-    _HEX = 0x0080,      // hexadecimal digit
-    _ALPHA = 0x0100,    // alphabetic: in masks only, no table entry has it
-    _LEADBYTE = 0x8000, // lead byte of a multibyte character: no table entry has it
+    ctype_upper = 0x0001,    // upper-case letter
+    ctype_lower = 0x0002,    // lower-case letter
+    ctype_digit = 0x0004,    // decimal digit
+    ctype_space = 0x0008,    // white space
+    ctype_punct = 0x0010,    // punctuation
+    ctype_control = 0x0020,  // control character
+    ctype_blank = 0x0040,    // the space character (not the tab)
+    ctype_hex = 0x0080,      // hexadecimal digit
+    ctype_alpha = 0x0100,    // alphabetic: in masks only, no table entry has it
+    ctype_leadbyte = 0x8000, // lead byte of a multibyte character: no table entry has it
 };
 
 // The table; ordinary writable data, which the library itself never changes.
@@ -49,13 +49,13 @@ ZUBCPRT_API extern unsigned short _ctype[257] ZUBCPRT_C_NAME(_ctype);
 ZUBCPRT_API extern const unsigned short* _pctype ZUBCPRT_C_NAME(_pctype);
 ZUBCPRT_API extern const unsigned short* _pwctype ZUBCPRT_C_NAME(_pwctype);
 
-// The lead-byte bit (0x8000 or 0) of _pctype[_C & 0xFF]: always 0 with the table as
+// The lead-byte bit (0x8000 or 0) of _pctype[ch & 0xFF]: always 0 with the table as
 // loaded.
-ZUBCPRT_API int isleadbyte(int _C) noexcept ZUBCPRT_C_NAME(isleadbyte);
+ZUBCPRT_API int isleadbyte(int ch) noexcept ZUBCPRT_C_NAME(isleadbyte);
 // 1 below 0x80, else 0.
-ZUBCPRT_API int iswascii(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswascii);
+ZUBCPRT_API int iswascii(unsigned short ch) noexcept ZUBCPRT_C_NAME(iswascii);
 
-// The wide tests: each returns the classes of _C, as the platform gives them,
+// The wide tests: each returns the classes of ch, as the platform gives them,
 // that lie in its mask; 0 when none. The masks:
 //
 //     iswalpha   alpha upper lower           iswpunct   punct
@@ -66,17 +66,17 @@ ZUBCPRT_API int iswascii(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswascii);
 //     iswspace   space
 //
 // So the space is printable but not graphic.
-ZUBCPRT_API int iswalpha(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswalpha);
-ZUBCPRT_API int iswupper(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswupper);
-ZUBCPRT_API int iswlower(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswlower);
-ZUBCPRT_API int iswdigit(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswdigit);
-ZUBCPRT_API int iswxdigit(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswxdigit);
-ZUBCPRT_API int iswspace(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswspace);
-ZUBCPRT_API int iswpunct(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswpunct);
-ZUBCPRT_API int iswalnum(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswalnum);
-ZUBCPRT_API int iswprint(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswprint);
-ZUBCPRT_API int iswgraph(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswgraph);
-ZUBCPRT_API int iswcntrl(unsigned short _C) noexcept ZUBCPRT_C_NAME(iswcntrl);
+ZUBCPRT_API int iswalpha(unsigned short ch) noexcept ZUBCPRT_C_NAME(iswalpha);
+ZUBCPRT_API int iswupper(unsigned short ch) noexcept ZUBCPRT_C_NAME(iswupper);
+ZUBCPRT_API int iswlower(unsigned short ch) noexcept ZUBCPRT_C_NAME(iswlower);
+ZUBCPRT_API int iswdigit(unsigned short ch) noexcept ZUBCPRT_C_NAME(iswdigit);
+ZUBCPRT_API int iswxdigit(unsigned short ch) noexcept ZUBCPRT_C_NAME(iswxdigit);
+ZUBCPRT_API int iswspace(unsigned short ch) noexcept ZUBCPRT_C_NAME(iswspace);
+ZUBCPRT_API int iswpunct(unsigned short ch) noexcept ZUBCPRT_C_NAME(iswpunct);
+ZUBCPRT_API int iswalnum(unsigned short ch) noexcept ZUBCPRT_C_NAME(iswalnum);
+ZUBCPRT_API int iswprint(unsigned short ch) noexcept ZUBCPRT_C_NAME(iswprint);
+ZUBCPRT_API int iswgraph(unsigned short ch) noexcept ZUBCPRT_C_NAME(iswgraph);
+ZUBCPRT_API int iswcntrl(unsigned short ch) noexcept ZUBCPRT_C_NAME(iswcntrl);
 
 } // namespace zub
 

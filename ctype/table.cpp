@@ -8,14 +8,16 @@ namespace {
 
 // clang-format off
 constexpr unsigned short
-    N = 0,                  // no class: end-of-file, and every code above 0x7F
-    C = _CONTROL,
-    S = _SPACE | _CONTROL,  // tab to carriage return: no blank bit
-    B = _SPACE | _BLANK,    // the space alone
-    P = _PUNCT,
-    D = _DIGIT | _HEX,
-    X = _UPPER | _HEX, U = _UPPER,  // letters carry their case bit, never the alpha bit
-    Y = _LOWER | _HEX, L = _LOWER;
+    N = 0,                              // no class: end-of-file, and every code above 0x7F
+    C = ctype_control,
+    S = ctype_space | ctype_control,    // tab to carriage return: no blank bit
+    B = ctype_space | ctype_blank,      // the space alone
+    P = ctype_punct,
+    D = ctype_digit | ctype_hex,
+    X = ctype_upper | ctype_hex,        // letters carry their case bit, never the alpha bit
+    U = ctype_upper,
+    Y = ctype_lower | ctype_hex,
+    L = ctype_lower;
 
 } // namespace
 

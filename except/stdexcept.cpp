@@ -17,37 +17,37 @@ const char _Bad_exception_message[14] = "bad exception";
 // of a message may allocate (a frozen message, or one at the sharing limit), so
 // these classes cannot be nothrow copyable. Assigning an object to itself needs
 // no test: the sharing assignment of a string to itself keeps its text.
-#define ZUBCPRT_DEFINE_MESSAGE_ERROR(_Name)                                                        \
-    _Name::_Name(const string& _Text) : exception(_Empty_message), _Message(_Text) {}              \
-    _Name::_Name(const _Name& _X) : exception(_X), _Message(_X._Message) {}                        \
-    _Name::~_Name() noexcept {}                                                                    \
-    _Name& _Name::operator=(const _Name& _X) {                                                     \
-        exception::operator=(_X);                                                                  \
-        _Message = _X._Message;                                                                    \
+#define ZUBCPRT_DEFINE_MESSAGE_ERROR(Name)                                                         \
+    Name::Name(const string& message) : exception(_Empty_message), _Message(message) {}            \
+    Name::Name(const Name& other) : exception(other), _Message(other._Message) {}                  \
+    Name::~Name() noexcept {}                                                                      \
+    Name& Name::operator=(const Name& other) {                                                     \
+        exception::operator=(other);                                                               \
+        _Message = other._Message;                                                                 \
         return *this;                                                                              \
     }                                                                                              \
-    const char* _Name::what() const noexcept { return _Message.c_str(); }                          \
-    void _Name::_Doraise() const { throw *this; }
+    const char* Name::what() const noexcept { return _Message.c_str(); }                           \
+    void Name::_Doraise() const { throw *this; }
 
-#define ZUBCPRT_DEFINE_DERIVED_ERROR(_Name, _Base)                                                 \
-    _Name::_Name(const string& _Text) : _Base(_Text) {}                                            \
-    _Name::_Name(const _Name& _X) : _Base(_X) {}                                                   \
-    _Name::~_Name() noexcept {}                                                                    \
-    _Name& _Name::operator=(const _Name& _X) {                                                     \
-        _Base::operator=(_X);                                                                      \
+#define ZUBCPRT_DEFINE_DERIVED_ERROR(Name, Base)                                                   \
+    Name::Name(const string& message) : Base(message) {}                                           \
+    Name::Name(const Name& other) : Base(other) {}                                                 \
+    Name::~Name() noexcept {}                                                                      \
+    Name& Name::operator=(const Name& other) {                                                     \
+        Base::operator=(other);                                                                    \
         return *this;                                                                              \
     }                                                                                              \
-    void _Name::_Doraise() const { throw *this; }
+    void Name::_Doraise() const { throw *this; }
 
-#define ZUBCPRT_DEFINE_TEXT_ERROR(_Name)                                                           \
-    _Name::_Name(const char* _What) noexcept : exception(_What) {}                                 \
-    _Name::_Name(const _Name& _X) noexcept : exception(_X) {}                                      \
-    _Name::~_Name() noexcept {}                                                                    \
-    _Name& _Name::operator=(const _Name& _X) noexcept {                                            \
-        exception::operator=(_X);                                                                  \
+#define ZUBCPRT_DEFINE_TEXT_ERROR(Name)                                                            \
+    Name::Name(const char* text) noexcept : exception(text) {}                                     \
+    Name::Name(const Name& other) noexcept : exception(other) {}                                   \
+    Name::~Name() noexcept {}                                                                      \
+    Name& Name::operator=(const Name& other) noexcept {                                            \
+        exception::operator=(other);                                                               \
         return *this;                                                                              \
     }                                                                                              \
-    void _Name::_Doraise() const { throw *this; }
+    void Name::_Doraise() const { throw *this; }
 
 // NOLINTBEGIN(cert-err60-cpp,cert-oop54-cpp)
 ZUBCPRT_DEFINE_MESSAGE_ERROR(logic_error)

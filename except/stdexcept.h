@@ -27,13 +27,13 @@ ZUBCPRT_API extern const char _Bad_allocation_message[15]; // "bad allocation"
 ZUBCPRT_API extern const char _Bad_exception_message[14];  // "bad exception"
 
 // A family base: the message lives in _Message, read back by what().
-#define ZUBCPRT_MESSAGE_ERROR(_Name)                                                               \
-    class ZUBCPRT_API _Name : public exception {                                                   \
+#define ZUBCPRT_MESSAGE_ERROR(Name)                                                                \
+    class ZUBCPRT_API Name : public exception {                                                    \
     public:                                                                                        \
-        explicit _Name(const string& _Message);                                                    \
-        _Name(const _Name& _X);                                                                    \
-        ~_Name() noexcept override;                                                                \
-        _Name& operator=(const _Name& _X);                                                         \
+        explicit Name(const string& message);                                                      \
+        Name(const Name& other);                                                                   \
+        ~Name() noexcept override;                                                                 \
+        Name& operator=(const Name& other);                                                        \
         const char* what() const noexcept override;                                                \
                                                                                                    \
     protected:                                                                                     \
@@ -44,26 +44,26 @@ ZUBCPRT_API extern const char _Bad_exception_message[14];  // "bad exception"
     };
 
 // A class below a family base: no data of its own, its own _Doraise.
-#define ZUBCPRT_DERIVED_ERROR(_Name, _Base)                                                        \
-    class ZUBCPRT_API _Name : public _Base {                                                       \
+#define ZUBCPRT_DERIVED_ERROR(Name, Base)                                                          \
+    class ZUBCPRT_API Name : public Base {                                                         \
     public:                                                                                        \
-        explicit _Name(const string& _Message);                                                    \
-        _Name(const _Name& _X);                                                                    \
-        ~_Name() noexcept override;                                                                \
-        _Name& operator=(const _Name& _X);                                                         \
+        explicit Name(const string& message);                                                      \
+        Name(const Name& other);                                                                   \
+        ~Name() noexcept override;                                                                 \
+        Name& operator=(const Name& other);                                                        \
                                                                                                    \
     protected:                                                                                     \
         void _Doraise() const override;                                                            \
     };
 
 // A class whose text lives in the platform base.
-#define ZUBCPRT_TEXT_ERROR(_Name, _Default)                                                        \
-    class ZUBCPRT_API _Name : public exception {                                                   \
+#define ZUBCPRT_TEXT_ERROR(Name, Default)                                                          \
+    class ZUBCPRT_API Name : public exception {                                                    \
     public:                                                                                        \
-        _Name(const char* _What = _Default) noexcept;                                              \
-        _Name(const _Name& _X) noexcept;                                                           \
-        ~_Name() noexcept override;                                                                \
-        _Name& operator=(const _Name& _X) noexcept;                                                \
+        Name(const char* text = Default) noexcept;                                                 \
+        Name(const Name& other) noexcept;                                                          \
+        ~Name() noexcept override;                                                                 \
+        Name& operator=(const Name& other) noexcept;                                               \
                                                                                                    \
     protected:                                                                                     \
         virtual void _Doraise() const;                                                             \

@@ -21,7 +21,7 @@ public:
     // A copy would give back a hold it never took.
     _Lockit(const _Lockit&) = delete;
     // Does nothing: each guard keeps giving back exactly its own hold.
-    _Lockit& operator=(const _Lockit& _X) noexcept;
+    _Lockit& operator=(const _Lockit& other) noexcept;
 };
 
 } // namespace zub

@@ -5,14 +5,12 @@
 
 namespace zub {
 
-void _Default_construct(string* _Where) { ::new (static_cast<void*>(_Where)) string(); }
+void _Default_construct(string* where) { ::new (static_cast<void*>(where)) string(); }
 
-void _Default_construct(wstring* _Where) { ::new (static_cast<void*>(_Where)) wstring(); }
+void _Default_construct(wstring* where) { ::new (static_cast<void*>(where)) wstring(); }
 
-void _Default_construct(bad_alloc* _Where) { ::new (static_cast<void*>(_Where)) bad_alloc(); }
+void _Default_construct(bad_alloc* where) { ::new (static_cast<void*>(where)) bad_alloc(); }
 
-void _Default_construct(bad_exception* _Where) {
-    ::new (static_cast<void*>(_Where)) bad_exception();
-}
+void _Default_construct(bad_exception* where) { ::new (static_cast<void*>(where)) bad_exception(); }
 
 } // namespace zub

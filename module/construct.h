@@ -11,11 +11,11 @@
 namespace zub {
 
 // An empty string without storage.
-ZUBCPRT_API void _Default_construct(string* _Where);
-ZUBCPRT_API void _Default_construct(wstring* _Where);
+ZUBCPRT_API void _Default_construct(string* where);
+ZUBCPRT_API void _Default_construct(wstring* where);
 // "bad allocation" and "bad exception".
-ZUBCPRT_API void _Default_construct(bad_alloc* _Where);
-ZUBCPRT_API void _Default_construct(bad_exception* _Where);
+ZUBCPRT_API void _Default_construct(bad_alloc* where);
+ZUBCPRT_API void _Default_construct(bad_exception* where);
 
 } // namespace zub
 

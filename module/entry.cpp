@@ -4,15 +4,15 @@
 
 namespace zub {
 
-bool _Module_entry(void* _Module, unsigned int _Reason, void*) noexcept {
-    switch (_Reason) {
+bool module_entry(void* handle, unsigned int reason, void*) noexcept {
+    switch (reason) {
     case platform::DLL_PROCESS_ATTACH:
         // Every exported object already holds its value; nothing else to set up.
-        _Module_exit_list._Create();
-        platform::DisableThreadLibraryCalls(_Module);
+        module_exit_list.create();
+        platform::DisableThreadLibraryCalls(handle);
         break;
     case platform::DLL_PROCESS_DETACH:
-        _Module_exit_list._Run_and_discard();
+        module_exit_list.run_and_discard();
         break;
     default: // thread notifications are switched off; one arriving anyway is ignored
         break;

@@ -2,41 +2,39 @@
 
 namespace zub {
 
-constinit _Exit_list _Module_exit_list;
+constinit exit_list module_exit_list;
 
-void _Exit_list::_Create() noexcept {
-    _Entries = nullptr;
-    _Count = 0;
-    _Capacity = 0;
+void exit_list::create() noexcept {
+    entries_ = nullptr;
+    count_ = 0;
+    capacity_ = 0;
 }
 
-int _Exit_list::_Register(_Function _Fn) noexcept {
-    if (_Count == _Capacity) {
-        const std::size_t _Newcap = _Capacity == 0 ? 4 : 2 * _Capacity;
-        void* const _Grown = _Resize(_Entries, _Newcap * sizeof(_Function));
-        if (_Grown == nullptr)
+int exit_list::add(function fn) noexcept {
+    if (count_ == capacity_) {
+        const std::size_t new_capacity = capacity_ == 0 ? 4 : 2 * capacity_;
+        void* const grown = resize_(entries_, new_capacity * sizeof(function));
+        if (grown == nullptr)
             return -1;
-        _Entries = static_cast<_Function*>(_Grown);
-        _Capacity = _Newcap;
+        entries_ = static_cast<function*>(grown);
+        capacity_ = new_capacity;
     }
-    _Entries[_Count++] = _Fn;
+    entries_[count_++] = fn;
     return 0;
 }
 
-void _Exit_list::_Run_and_discard() noexcept {
+void exit_list::run_and_discard() noexcept {
     // Count down on the member, so that a function registering another one while
     // the list runs cannot make an entry run twice.
-    while (_Count != 0) {
-        const _Function _Fn = _Entries[--_Count];
-        if (_Fn != nullptr)
-            _Fn();
+    while (count_ != 0) {
+        const function fn = entries_[--count_];
+        if (fn != nullptr)
+            fn();
     }
-    std::free(_Entries);
-    _Create();
+    std::free(entries_);
+    create();
 }
 
-int _Register_at_exit(_Exit_list::_Function _Fn) noexcept {
-    return _Module_exit_list._Register(_Fn);
-}
+int register_at_exit(exit_list::function fn) noexcept { return module_exit_list.add(fn); }
 
 } // namespace zub

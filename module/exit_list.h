@@ -9,36 +9,36 @@
 
 namespace zub {
 
-class _Exit_list {
+class exit_list {
 public:
-    typedef void (*_Function)();
+    typedef void (*function)();
     // realloc's contract: null when the block cannot be had, the old one kept;
     // the list gives its block back with free.
-    typedef void* (*_Resizer)(void*, std::size_t);
+    typedef void* (*resizer)(void*, std::size_t);
 
-    constexpr explicit _Exit_list(_Resizer _Resize = &std::realloc) noexcept : _Resize(_Resize) {}
-    _Exit_list(const _Exit_list&) = delete;
-    _Exit_list& operator=(const _Exit_list&) = delete;
+    constexpr explicit exit_list(resizer resize = &std::realloc) noexcept : resize_(resize) {}
+    exit_list(const exit_list&) = delete;
+    exit_list& operator=(const exit_list&) = delete;
 
     // Starts an empty list (process attach).
-    void _Create() noexcept;
-    // Appends _Fn: 0 when registered, -1 when the list cannot be extended, in
+    void create() noexcept;
+    // Appends fn: 0 when registered, -1 when the list cannot be extended, in
     // which case it is unchanged.
-    int _Register(_Function _Fn) noexcept;
+    int add(function fn) noexcept;
     // Calls every registered function once, newest first, skipping empty entries,
     // then discards the list (process detach).
-    void _Run_and_discard() noexcept;
+    void run_and_discard() noexcept;
 
 private:
-    _Resizer _Resize;
-    _Function* _Entries = nullptr;
-    std::size_t _Count = 0;
-    std::size_t _Capacity = 0;
+    resizer resize_;
+    function* entries_ = nullptr;
+    std::size_t count_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 // The one list of this module, and registration onto it.
-extern _Exit_list _Module_exit_list;
-int _Register_at_exit(_Exit_list::_Function _Fn) noexcept;
+extern exit_list module_exit_list;
+int register_at_exit(exit_list::function fn) noexcept;
 
 } // namespace zub
 

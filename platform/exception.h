@@ -15,20 +15,20 @@ namespace zub {
 
 class exception : public std::exception {
 public:
-    exception(const char* const& _What) noexcept : _Mywhat(_What) {}
-    exception(const exception& _X) noexcept : std::exception(_X), _Mywhat(_X._Mywhat) {}
-    exception& operator=(const exception& _X) noexcept {
-        _Mywhat = _X._Mywhat;
+    exception(const char* const& text) noexcept : text_(text) {}
+    exception(const exception& other) noexcept : std::exception(other), text_(other.text_) {}
+    exception& operator=(const exception& other) noexcept {
+        text_ = other.text_;
         return *this;
     }
     ~exception() noexcept override {}
     // Never null: handlers of the host's std::exception print what() unchecked.
     const char* what() const noexcept override {
-        return _Mywhat != nullptr ? _Mywhat : "unknown exception";
+        return text_ != nullptr ? text_ : "unknown exception";
     }
 
 private:
-    const char* _Mywhat;
+    const char* text_;
 };
 
 } // namespace zub

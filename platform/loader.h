@@ -9,7 +9,7 @@
 
 namespace zub::platform {
 
-enum _Reason : unsigned int {
+enum entry_reason : unsigned int {
     DLL_PROCESS_DETACH = 0,
     DLL_PROCESS_ATTACH = 1,
     DLL_THREAD_ATTACH = 2,
@@ -17,14 +17,14 @@ enum _Reason : unsigned int {
 };
 
 // Records that the module wants no thread notifications; true, as it succeeds.
-bool DisableThreadLibraryCalls(void* _Module) noexcept;
-bool _Thread_library_calls_disabled() noexcept;
+bool DisableThreadLibraryCalls(void* handle) noexcept;
+bool thread_library_calls_disabled() noexcept;
 
 } // namespace zub::platform
 
 namespace zub {
 // The module's entry function, defined by the module frame: true on success.
-bool _Module_entry(void* _Module, unsigned int _Reason, void* _Reserved) noexcept;
+bool module_entry(void* handle, unsigned int reason, void* reserved) noexcept;
 } // namespace zub
 
 #endif

@@ -4,24 +4,30 @@
 
 namespace zub::platform {
 
-void InitializeCriticalSection(CRITICAL_SECTION* _Cs) noexcept {
-    pthread_mutexattr_t _Attr;
-    pthread_mutexattr_init(&_Attr);
-    pthread_mutexattr_settype(&_Attr, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&_Cs->_Mutex, &_Attr);
-    pthread_mutexattr_destroy(&_Attr);
+void InitializeCriticalSection(CRITICAL_SECTION* section) noexcept {
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(&section->mutex, &attr);
+    pthread_mutexattr_destroy(&attr);
 }
 
-void EnterCriticalSection(CRITICAL_SECTION* _Cs) noexcept { pthread_mutex_lock(&_Cs->_Mutex); }
+void EnterCriticalSection(CRITICAL_SECTION* section) noexcept {
+    pthread_mutex_lock(&section->mutex);
+}
 
-void LeaveCriticalSection(CRITICAL_SECTION* _Cs) noexcept { pthread_mutex_unlock(&_Cs->_Mutex); }
+void LeaveCriticalSection(CRITICAL_SECTION* section) noexcept {
+    pthread_mutex_unlock(&section->mutex);
+}
 
-void DeleteCriticalSection(CRITICAL_SECTION* _Cs) noexcept { pthread_mutex_destroy(&_Cs->_Mutex); }
+void DeleteCriticalSection(CRITICAL_SECTION* section) noexcept {
+    pthread_mutex_destroy(&section->mutex);
+}
 
-void Sleep(unsigned int _Milliseconds) noexcept {
-    timespec _Left = {static_cast<time_t>(_Milliseconds / 1000),
-                      static_cast<long>(_Milliseconds % 1000) * 1000000L};
-    while (nanosleep(&_Left, &_Left) != 0) {
+void Sleep(unsigned int milliseconds) noexcept {
+    timespec left = {static_cast<time_t>(milliseconds / 1000),
+                     static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0) {
     }
 }
 

@@ -12,34 +12,34 @@ namespace zub::platform {
 // A recursive mutex: the holder may enter again and leaves once per entry.
 // All-zero bytes are its state before initialisation.
 struct CRITICAL_SECTION {
-    pthread_mutex_t _Mutex;
+    pthread_mutex_t mutex;
 };
 
-void InitializeCriticalSection(CRITICAL_SECTION* _Cs) noexcept;
-void EnterCriticalSection(CRITICAL_SECTION* _Cs) noexcept;
-void LeaveCriticalSection(CRITICAL_SECTION* _Cs) noexcept;
-void DeleteCriticalSection(CRITICAL_SECTION* _Cs) noexcept;
+void InitializeCriticalSection(CRITICAL_SECTION* section) noexcept;
+void EnterCriticalSection(CRITICAL_SECTION* section) noexcept;
+void LeaveCriticalSection(CRITICAL_SECTION* section) noexcept;
+void DeleteCriticalSection(CRITICAL_SECTION* section) noexcept;
 
-// Both return the value *_Target held before; both are full barriers.
-inline std::int32_t InterlockedExchange(volatile std::int32_t* _Target,
-                                        std::int32_t _Value) noexcept {
-    return __atomic_exchange_n(_Target, _Value, __ATOMIC_SEQ_CST);
+// Both return the value *target held before; both are full barriers.
+inline std::int32_t InterlockedExchange(volatile std::int32_t* target,
+                                        std::int32_t value) noexcept {
+    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
 }
-// Stores _Exchange only when *_Dest equals _Comparand.
-inline std::int32_t InterlockedCompareExchange(volatile std::int32_t* _Dest, std::int32_t _Exchange,
-                                               std::int32_t _Comparand) noexcept {
-    __atomic_compare_exchange_n(_Dest, &_Comparand, _Exchange, false, __ATOMIC_SEQ_CST,
+// Stores exchange only when *target equals comparand.
+inline std::int32_t InterlockedCompareExchange(volatile std::int32_t* target, std::int32_t exchange,
+                                               std::int32_t comparand) noexcept {
+    __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST,
                                 __ATOMIC_SEQ_CST);
-    return _Comparand;
+    return comparand;
 }
-inline std::int32_t ReadAcquire(const volatile std::int32_t* _Source) noexcept {
-    return __atomic_load_n(_Source, __ATOMIC_ACQUIRE);
+inline std::int32_t ReadAcquire(const volatile std::int32_t* source) noexcept {
+    return __atomic_load_n(source, __ATOMIC_ACQUIRE);
 }
-inline void WriteRelease(volatile std::int32_t* _Dest, std::int32_t _Value) noexcept {
-    __atomic_store_n(_Dest, _Value, __ATOMIC_RELEASE);
+inline void WriteRelease(volatile std::int32_t* target, std::int32_t value) noexcept {
+    __atomic_store_n(target, value, __ATOMIC_RELEASE);
 }
 
-void Sleep(unsigned int _Milliseconds) noexcept;
+void Sleep(unsigned int milliseconds) noexcept;
 
 } // namespace zub::platform
 

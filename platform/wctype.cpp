@@ -2,28 +2,30 @@
 
 #include <cwctype>
 
+#include "../ctype/ctype.h"
+
 namespace zub::platform {
 
-int iswctype(unsigned short _C, unsigned short _Mask) noexcept {
-    const wint_t _W = _C;
-    // The host calls the tab a blank; these classes give that bit to the space
-    // alone, as the classification table does, so blank excludes control codes.
-    struct _Class {
-        unsigned short _Bit;
-        int (*_Test)(wint_t);
+int iswctype(unsigned short ch, unsigned short mask) noexcept {
+    const wint_t wide = ch;
+    struct class_test {
+        unsigned short bit;
+        int (*test)(wint_t);
     };
-    static constexpr _Class _Classes[] = {
-        {_UPPER, std::iswupper}, {_LOWER, std::iswlower}, {_DIGIT, std::iswdigit},
-        {_SPACE, std::iswspace}, {_PUNCT, std::iswpunct}, {_CONTROL, std::iswcntrl},
-        {_HEX, std::iswxdigit},  {_ALPHA, std::iswalpha},
+    static constexpr class_test tests[] = {
+        {ctype_upper, std::iswupper}, {ctype_lower, std::iswlower}, {ctype_digit, std::iswdigit},
+        {ctype_space, std::iswspace}, {ctype_punct, std::iswpunct}, {ctype_control, std::iswcntrl},
+        {ctype_hex, std::iswxdigit},  {ctype_alpha, std::iswalpha},
     };
-    int _Found = 0;
-    for (const _Class& _K : _Classes)
-        if ((_Mask & _K._Bit) != 0 && _K._Test(_W) != 0)
-            _Found |= _K._Bit;
-    if ((_Mask & _BLANK) != 0 && std::iswblank(_W) != 0 && std::iswcntrl(_W) == 0)
-        _Found |= _BLANK;
-    return _Found;
+    int found = 0;
+    for (const class_test& t : tests)
+        if ((mask & t.bit) != 0 && t.test(wide) != 0)
+            found |= t.bit;
+    // The host calls the tab a blank; the table gives that bit to the space alone,
+    // so blank here excludes the control codes.
+    if ((mask & ctype_blank) != 0 && std::iswblank(wide) != 0 && std::iswcntrl(wide) == 0)
+        found |= ctype_blank;
+    return found;
 }
 
 } // namespace zub::platform

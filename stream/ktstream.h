@@ -26,7 +26,7 @@
 class ZUBCPRT_API KTStream {
 public:
     // Does nothing: the interface part holds no data.
-    KTStream& operator=(const KTStream& _X);
+    KTStream& operator=(const KTStream& other);
 
     // True while the stream is connected to its source or sink.
     virtual bool isOpen() const = 0;
@@ -40,16 +40,16 @@ protected:
     // Only the class family creates and destroys streams: a stream is deleted
     // through its KTInputStream or KTOutputStream pointer.
     KTStream();
-    KTStream(const KTStream& _X);
+    KTStream(const KTStream& other);
     virtual ~KTStream() = 0;
 };
 
 class ZUBCPRT_API KTInputStream : public KTStream {
 public:
     KTInputStream();
-    KTInputStream(const KTInputStream& _X);
+    KTInputStream(const KTInputStream& other);
     ~KTInputStream() override;
-    KTInputStream& operator=(const KTInputStream& _X);
+    KTInputStream& operator=(const KTInputStream& other);
 
     // The next byte as 0 to 255, consumed; -1 at the end of input.
     virtual int get() = 0;
@@ -57,29 +57,29 @@ public:
     virtual int peek() = 0;
     // Steps back over the byte that get() last returned; false when it cannot.
     virtual bool unget() = 0;
-    // Reads up to _N bytes into _Buf; returns how many, fewer only at the end or
+    // Reads up to n bytes into buf; returns how many, fewer only at the end or
     // on failure.
-    virtual unsigned int read(char* _Buf, unsigned int _N) = 0;
-    // Reads up to _N 16-bit units into _Buf; returns how many units.
-    virtual unsigned int readWide(unsigned short* _Buf, unsigned int _N) = 0;
-    // Replaces _S's contents with up to _N bytes read; returns how many.
-    virtual unsigned int readString(zub::string& _S, unsigned int _N) = 0;
-    // Replaces _S's contents with up to _N units read; returns how many.
-    virtual unsigned int readWideString(zub::wstring& _S, unsigned int _N) = 0;
-    // Replaces _S's contents with the bytes before the next line feed, which is
-    // consumed but not stored; false, with _S empty, when already at the end.
-    virtual bool readLine(zub::string& _S) = 0;
-    // Discards up to _N bytes; returns how many.
-    virtual unsigned int skip(unsigned int _N) = 0;
+    virtual unsigned int read(char* buf, unsigned int n) = 0;
+    // Reads up to n 16-bit units into buf; returns how many units.
+    virtual unsigned int readWide(unsigned short* buf, unsigned int n) = 0;
+    // Replaces str's contents with up to n bytes read; returns how many.
+    virtual unsigned int readString(zub::string& str, unsigned int n) = 0;
+    // Replaces str's contents with up to n units read; returns how many.
+    virtual unsigned int readWideString(zub::wstring& str, unsigned int n) = 0;
+    // Replaces str's contents with the bytes before the next line feed, which is
+    // consumed but not stored; false, with str empty, when already at the end.
+    virtual bool readLine(zub::string& str) = 0;
+    // Discards up to n bytes; returns how many.
+    virtual unsigned int skip(unsigned int n) = 0;
     // Bytes that can be read now without waiting; 0 at the end or when unknown.
     virtual unsigned int available() const = 0;
     // True once get() has nothing more to give.
     virtual bool atEnd() const = 0;
     // The read position: bytes from the start of the stream.
     virtual unsigned int tellg() const = 0;
-    // Moves the read position to _Pos; false, position unchanged, when the stream
-    // cannot seek or _Pos lies beyond its end.
-    virtual bool seekg(unsigned int _Pos) = 0;
+    // Moves the read position to pos; false, position unchanged, when the stream
+    // cannot seek or pos lies beyond its end.
+    virtual bool seekg(unsigned int pos) = 0;
     // True when seekg() can move the read position at all.
     virtual bool canSeek() const = 0;
 };
@@ -87,26 +87,26 @@ public:
 class ZUBCPRT_API KTOutputStream : public KTStream {
 public:
     KTOutputStream();
-    KTOutputStream(const KTOutputStream& _X);
+    KTOutputStream(const KTOutputStream& other);
     ~KTOutputStream() override;
-    KTOutputStream& operator=(const KTOutputStream& _X);
+    KTOutputStream& operator=(const KTOutputStream& other);
 
     // Writes one byte; false when it could not.
-    virtual bool put(char _C) = 0;
-    // Writes the _N bytes from _Buf; returns how many were written.
-    virtual unsigned int write(const char* _Buf, unsigned int _N) = 0;
-    // Writes the _N 16-bit units from _Buf; returns how many units.
-    virtual unsigned int writeWide(const unsigned short* _Buf, unsigned int _N) = 0;
-    // Writes the zero-terminated text _S, without its terminator; returns bytes.
-    virtual unsigned int writeText(const char* _S) = 0;
-    // Writes the zero-terminated units _S, without their terminator; returns units.
-    virtual unsigned int writeWideText(const unsigned short* _S) = 0;
-    // Writes every byte of _S (zero bytes included); returns how many.
-    virtual unsigned int writeString(const zub::string& _S) = 0;
-    // Writes every unit of _S; returns how many units.
-    virtual unsigned int writeWideString(const zub::wstring& _S) = 0;
-    // Writes _C _N times; returns how many.
-    virtual unsigned int fill(unsigned int _N, char _C) = 0;
+    virtual bool put(char ch) = 0;
+    // Writes the n bytes from buf; returns how many were written.
+    virtual unsigned int write(const char* buf, unsigned int n) = 0;
+    // Writes the n 16-bit units from buf; returns how many units.
+    virtual unsigned int writeWide(const unsigned short* buf, unsigned int n) = 0;
+    // Writes the zero-terminated text at ptr, without its terminator; returns bytes.
+    virtual unsigned int writeText(const char* ptr) = 0;
+    // Writes the zero-terminated units at ptr, without their terminator; returns units.
+    virtual unsigned int writeWideText(const unsigned short* ptr) = 0;
+    // Writes every byte of str (zero bytes included); returns how many.
+    virtual unsigned int writeString(const zub::string& str) = 0;
+    // Writes every unit of str; returns how many units.
+    virtual unsigned int writeWideString(const zub::wstring& str) = 0;
+    // Writes ch n times; returns how many.
+    virtual unsigned int fill(unsigned int n, char ch) = 0;
     // Writes the line end, a line feed; false when it could not.
     virtual bool newLine() = 0;
     // Passes everything buffered on to the sink; false when that failed.
@@ -115,9 +115,9 @@ public:
     virtual unsigned int room() const = 0;
     // The write position: bytes from the start of the stream.
     virtual unsigned int tellp() const = 0;
-    // Moves the write position to _Pos, flushing first; false, position
+    // Moves the write position to pos, flushing first; false, position
     // unchanged, when the stream cannot seek there.
-    virtual bool seekp(unsigned int _Pos) = 0;
+    virtual bool seekp(unsigned int pos) = 0;
     // True when seekp() can move the write position at all.
     virtual bool canSeek() const = 0;
 };

@@ -14,14 +14,7 @@
 
 namespace {
 
-using probe::State;
-
-using probe::npos;
-
-template <class S>
-struct EditAlloc : ::testing::Test, probe::Units<S> {};
-using StringTypes = ::testing::Types<zub::string, zub::wstring>;
-TYPED_TEST_SUITE(EditAlloc, StringTypes);
+PROBE_STRING_TABLE_SUITE(EditAlloc);
 
 TYPED_TEST(EditAlloc, AppendingOneUnitAtATimeReallocatesOnceEvery32Units) {
     using S = TypeParam;

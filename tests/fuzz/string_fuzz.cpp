@@ -15,19 +15,18 @@
 #include <functional>
 #include <map>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "support/probe.h"
+#include "support/raised.h"
 
 namespace {
 
 using probe::npos;
+using probe::Raised;
 constexpr unsigned kPool = 6;
 constexpr unsigned kLongest = 300; // longer texts are cut back, to keep steps cheap
-
-enum class Raised { nothing, out_of_range, length_error, other };
 
 template <class C>
 class Fuzzer {
@@ -42,9 +41,8 @@ public:
     bool step(unsigned long number) {
         const unsigned i = pick(kPool), j = pick(kPool);
         const Op op = random_op(i, j);
-        Raised mine = Raised::nothing, host = Raised::nothing;
-        run(mine, [&] { op.mine(mine_[i]); });
-        run(host, [&] { op.host(host_[i]); });
+        const Raised mine = probe::raised_by([&] { op.mine(mine_[i]); });
+        const Raised host = probe::raised_by([&] { op.host(host_[i]); });
         if (mine != host || probe::to_host(mine_[i]) != host_[i]) {
             std::printf("step %lu: %s on string %u (source %u): texts or exceptions differ\n",
                         number, op.name, i, j);
@@ -82,22 +80,6 @@ private:
         return r == 0 ? npos : pick(length + 2);
     }
     static std::size_t host_count(unsigned n) { return n == npos ? H::npos : n; }
-
-    static void run(Raised& raised, const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const zub::out_of_range&) {
-            raised = Raised::out_of_range;
-        } catch (const std::out_of_range&) {
-            raised = Raised::out_of_range;
-        } catch (const zub::length_error&) {
-            raised = Raised::length_error;
-        } catch (const std::length_error&) {
-            raised = Raised::length_error;
-        } catch (...) {
-            raised = Raised::other;
-        }
-    }
 
     Op random_op(unsigned i, unsigned j) {
         S& ms = mine_[j];
@@ -259,7 +241,7 @@ int main(int argc, char** argv) {
     double seconds = 0;
     int arg = 1;
     if (arg < argc && std::strcmp(argv[arg], "--seconds") == 0 && arg + 1 < argc) {
-        seconds = std::atof(argv[arg + 1]) / 2; // half for each unit type
+        seconds = std::strtod(argv[arg + 1], nullptr) / 2; // half for each unit type
         arg += 2;
     }
     unsigned long steps = 20000;

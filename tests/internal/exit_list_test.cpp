@@ -15,17 +15,17 @@ void run_b() { trace += "B"; }
 void run_c() { trace += "C"; }
 
 TEST(ExitList, RunsEveryFunctionOnceNewestFirstSkippingEmptyEntries) {
-    zub::_Exit_list list;
-    list._Create();
+    zub::exit_list list;
+    list.create();
     trace.clear();
-    EXPECT_EQ(list._Register(run_a), 0);
-    EXPECT_EQ(list._Register(nullptr), 0);
-    EXPECT_EQ(list._Register(run_b), 0);
+    EXPECT_EQ(list.add(run_a), 0);
+    EXPECT_EQ(list.add(nullptr), 0);
+    EXPECT_EQ(list.add(run_b), 0);
     for (int i = 0; i < 10; ++i) // past the first growth of the list
-        EXPECT_EQ(list._Register(run_c), 0);
-    list._Run_and_discard();
+        EXPECT_EQ(list.add(run_c), 0);
+    list.run_and_discard();
     EXPECT_EQ(trace, "CCCCCCCCCCBA");
-    list._Run_and_discard(); // discarded: nothing runs twice
+    list.run_and_discard(); // discarded: nothing runs twice
     EXPECT_EQ(trace, "CCCCCCCCCCBA");
 }
 
@@ -35,33 +35,33 @@ void* limited_resize(void* block, std::size_t size) {
 }
 
 TEST(ExitList, RegistrationThatCannotExtendTheListFailsAndKeepsIt) {
-    zub::_Exit_list list(limited_resize);
-    list._Create();
+    zub::exit_list list(limited_resize);
+    list.create();
     grants = 0;
     trace.clear();
-    EXPECT_EQ(list._Register(run_a), -1);
+    EXPECT_EQ(list.add(run_a), -1);
     grants = 1;
-    EXPECT_EQ(list._Register(run_a), 0);
+    EXPECT_EQ(list.add(run_a), 0);
     for (int i = 0; i < 3; ++i) // the first block holds four
-        EXPECT_EQ(list._Register(run_b), 0);
-    EXPECT_EQ(list._Register(run_c), -1);
-    list._Run_and_discard();
+        EXPECT_EQ(list.add(run_b), 0);
+    EXPECT_EQ(list.add(run_c), -1);
+    list.run_and_discard();
     EXPECT_EQ(trace, "BBBA");
 }
 
 TEST(ModuleEntry, AttachSwitchesOffThreadCallsAndDetachRunsTheList) {
     // Loading this test already delivered process attach through the init hook.
-    EXPECT_TRUE(zub::platform::_Thread_library_calls_disabled());
+    EXPECT_TRUE(zub::platform::thread_library_calls_disabled());
     trace.clear();
-    EXPECT_TRUE(zub::_Module_entry(nullptr, zub::platform::DLL_THREAD_ATTACH, nullptr));
-    EXPECT_EQ(zub::_Register_at_exit(run_a), 0);
-    EXPECT_EQ(zub::_Register_at_exit(run_b), 0);
-    EXPECT_TRUE(zub::_Module_entry(nullptr, zub::platform::DLL_PROCESS_DETACH, nullptr));
+    EXPECT_TRUE(zub::module_entry(nullptr, zub::platform::DLL_THREAD_ATTACH, nullptr));
+    EXPECT_EQ(zub::register_at_exit(run_a), 0);
+    EXPECT_EQ(zub::register_at_exit(run_b), 0);
+    EXPECT_TRUE(zub::module_entry(nullptr, zub::platform::DLL_PROCESS_DETACH, nullptr));
     EXPECT_EQ(trace, "BA");
-    EXPECT_TRUE(zub::_Module_entry(nullptr, zub::platform::DLL_PROCESS_ATTACH, nullptr));
-    EXPECT_TRUE(zub::_Module_entry(nullptr, zub::platform::DLL_PROCESS_DETACH, nullptr));
+    EXPECT_TRUE(zub::module_entry(nullptr, zub::platform::DLL_PROCESS_ATTACH, nullptr));
+    EXPECT_TRUE(zub::module_entry(nullptr, zub::platform::DLL_PROCESS_DETACH, nullptr));
     EXPECT_EQ(trace, "BA"); // a fresh list is empty
-    zub::_Module_entry(nullptr, zub::platform::DLL_PROCESS_ATTACH, nullptr);
+    zub::module_entry(nullptr, zub::platform::DLL_PROCESS_ATTACH, nullptr);
 }
 
 } // namespace

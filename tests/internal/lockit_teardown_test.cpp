@@ -18,7 +18,7 @@ namespace {
 [[noreturn]] void guards_after_teardown() {
     { zub::_Lockit first; } // sets the lock up and registers its teardown
     auto* entered_before = new zub::_Lockit;
-    zub::_Module_entry(nullptr, zub::platform::DLL_PROCESS_DETACH, nullptr);
+    zub::module_entry(nullptr, zub::platform::DLL_PROCESS_DETACH, nullptr);
     delete entered_before; // must not leave a section that no longer exists
 
     zub::_Lockit mine; // neither locks nor fails

@@ -44,6 +44,13 @@ struct After {
 
 inline std::string describe(State start) { return std::string("from ") + name(start); }
 
+// Both string types, for the typed suites.
+using StringTypes = ::testing::Types<zub::string, zub::wstring>;
+
+// The fixture of a typed table test: units, strings and host strings from ASCII text.
+template <class S>
+struct StringTable : ::testing::Test, Units<S> {};
+
 // Checks s against the row, and that a string it shared with kept its text and
 // lost one owner exactly when s left the block.
 template <class S>
@@ -81,5 +88,16 @@ void expect_state_rows(const std::vector<Row>& rows, const char* ascii) {
 }
 
 } // namespace probe
+
+// Opens a table test file, inside its unnamed namespace: the words its rows are
+// written in, and the typed suite Suite over both string types on StringTable.
+#define PROBE_STRING_TABLE_SUITE(Suite)                                                            \
+    using probe::After;                                                                            \
+    using probe::Block;                                                                            \
+    using probe::npos;                                                                             \
+    using probe::State;                                                                            \
+    template <class S>                                                                             \
+    struct Suite : probe::StringTable<S> {};                                                       \
+    TYPED_TEST_SUITE(Suite, probe::StringTypes)
 
 #endif

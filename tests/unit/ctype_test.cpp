@@ -81,7 +81,8 @@ const WideTest kWideTests[] = {
 TEST(Ctype, WideTestsReturnTheirMaskBitsOverAscii) {
     for (int c = 0; c < 0x80; ++c) {
         const unsigned short entry = documented_entry(c);
-        const unsigned short classes = entry | ((entry & (zub::_UPPER | zub::_LOWER)) ? 0x0100 : 0);
+        const unsigned short classes =
+            entry | ((entry & (zub::ctype_upper | zub::ctype_lower)) ? 0x0100 : 0);
         for (const WideTest& t : kWideTests)
             EXPECT_EQ(t.test(static_cast<unsigned short>(c)), classes & t.mask)
                 << t.name << "(0x" << std::hex << c << ")";
@@ -115,7 +116,7 @@ TEST_F(CtypeData, IsleadbyteIsZeroForEveryArgumentAsLoaded) {
 }
 
 TEST_F(CtypeData, IsleadbyteReadsTheLowByteOfItsArgument) {
-    zub::_ctype[1 + 0x41] |= zub::_LEADBYTE; // written here, read by the library
+    zub::_ctype[1 + 0x41] |= zub::ctype_leadbyte; // written here, read by the library
     EXPECT_EQ(zub::_pctype[0x41], 0x8081);
     EXPECT_EQ(zub::isleadbyte(0x41), 0x8000);
     EXPECT_EQ(zub::isleadbyte(0x141), 0x8000);
@@ -125,8 +126,8 @@ TEST_F(CtypeData, IsleadbyteReadsTheLowByteOfItsArgument) {
 
 TEST_F(CtypeData, IsleadbyteFollowsAClientTableThroughPctype) {
     static unsigned short client[257];
-    client[1 + 0x81] = zub::_LEADBYTE;
-    client[1 + 0xFF] = zub::_LEADBYTE | zub::_PUNCT;
+    client[1 + 0x81] = zub::ctype_leadbyte;
+    client[1 + 0xFF] = zub::ctype_leadbyte | zub::ctype_punct;
     zub::_pctype = &client[1];
     EXPECT_EQ(zub::isleadbyte(0x81), 0x8000);
     EXPECT_EQ(zub::isleadbyte(-1), 0x8000); // the low byte 0xFF, not end-of-file

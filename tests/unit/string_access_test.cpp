@@ -10,16 +10,7 @@
 
 namespace {
 
-using probe::After;
-using probe::Block;
-using probe::State;
-
-using probe::npos;
-
-template <class S>
-struct StringAccess : ::testing::Test, probe::Units<S> {};
-using StringTypes = ::testing::Types<zub::string, zub::wstring>;
-TYPED_TEST_SUITE(StringAccess, StringTypes);
+PROBE_STRING_TABLE_SUITE(StringAccess);
 
 TYPED_TEST(StringAccess, WritableFormsFreezeAndReadOnlyFormsLeaveTheBlockAlone) {
     using S = TypeParam;

@@ -13,14 +13,7 @@
 
 namespace {
 
-using probe::State;
-
-using probe::npos;
-
-template <class S>
-struct StringAlias : ::testing::Test {};
-using StringTypes = ::testing::Types<zub::string, zub::wstring>;
-TYPED_TEST_SUITE(StringAlias, StringTypes);
+PROBE_STRING_TABLE_SUITE(StringAlias);
 
 // One edit, written once: `from` is where its source units come from. The
 // library's string runs it with from = s; the oracle and the reference run with

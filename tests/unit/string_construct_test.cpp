@@ -10,16 +10,7 @@
 
 namespace {
 
-using probe::After;
-using probe::Block;
-using probe::State;
-
-using probe::npos;
-
-template <class S>
-struct StringConstruct : ::testing::Test, probe::Units<S> {};
-using StringTypes = ::testing::Types<zub::string, zub::wstring>;
-TYPED_TEST_SUITE(StringConstruct, StringTypes);
+PROBE_STRING_TABLE_SUITE(StringConstruct);
 
 TYPED_TEST(StringConstruct, EachConstructorBuildsItsStorage) {
     using S = TypeParam;

@@ -10,33 +10,18 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "support/probe.h"
+#include "support/raised.h"
 
 namespace {
 
 using probe::npos;
-
-enum class Raised { nothing, out_of_range, length_error, other };
-
-const char* name(Raised r) {
-    switch (r) {
-    case Raised::nothing:
-        return "nothing";
-    case Raised::out_of_range:
-        return "out_of_range";
-    case Raised::length_error:
-        return "length_error";
-    case Raised::other:
-        return "other";
-    }
-    return "?";
-}
+using probe::Raised;
 
 // One side of a case: the string edited, its sources and the arguments, in the
 // side's own types. The same operation code runs on both sides.
@@ -377,15 +362,7 @@ protected:
         Outcome<H> out;
         typename Row<C>::ZSide x{s,   src,    arr, c.an,   high<C>(77), c.pos,
                                  c.m, c.spos, c.n, c.last, Z()};
-        try {
-            out.value = row.zub(x);
-        } catch (const zub::out_of_range&) {
-            out.raised = Raised::out_of_range;
-        } catch (const zub::length_error&) {
-            out.raised = Raised::length_error;
-        } catch (...) {
-            out.raised = Raised::other;
-        }
+        out.raised = probe::raised_by([&] { out.value = row.zub(x); });
         out.text = probe::to_host(s);
         out.extra = probe::to_host(x.extra);
 
@@ -422,15 +399,7 @@ protected:
                                  host_size(c.n),
                                  c.last,
                                  H()};
-        try {
-            out.value = row.host(x);
-        } catch (const std::out_of_range&) {
-            out.raised = Raised::out_of_range;
-        } catch (const std::length_error&) {
-            out.raised = Raised::length_error;
-        } catch (...) {
-            out.raised = Raised::other;
-        }
+        out.raised = probe::raised_by([&] { out.value = row.host(x); });
         out.text = s;
         out.extra = x.extra;
         return out;

@@ -11,16 +11,7 @@
 
 namespace {
 
-using probe::After;
-using probe::Block;
-using probe::State;
-
-using probe::npos;
-
-template <class S>
-struct StringEdit : ::testing::Test, probe::Units<S> {};
-using StringTypes = ::testing::Types<zub::string, zub::wstring>;
-TYPED_TEST_SUITE(StringEdit, StringTypes);
+PROBE_STRING_TABLE_SUITE(StringEdit);
 
 // What each edit leaves, from each starting state of "abcde" (capacity 31). A
 // string without storage starts empty.
