@@ -244,7 +244,7 @@ void sweep(const Row<S>& row, Start start, Tally& tally) {
             ++tally.failure_points;
             continue;
         }
-        EXPECT_EQ(probe::name(outcome), probe::name(row.outcome));
+        EXPECT_STREQ(probe::name(outcome), probe::name(row.outcome));
         return;
     }
     ADD_FAILURE() << row.name << ", from " << name(start) << ": still failing after "
