@@ -212,7 +212,7 @@ void sweep(const Row<S>& row, Start start, Tally& tally) {
         SCOPED_TRACE(std::string(row.name) + ", from " + name(start) + ", failing from request " +
                      std::to_string(k));
         std::string diff;
-        diff.reserve(4096); // so that the report made in the counted region stays in place
+        diff.reserve(4096); // before counting starts: a report written into it costs no block
         bool exhausted = false;
         Raised outcome = Raised::nothing;
         long leaked = 0;
@@ -233,7 +233,7 @@ void sweep(const Row<S>& row, Start start, Tally& tally) {
                 });
                 alloc_probe::fail_next(0);
                 if (exhausted)
-                    diff = differences(w, was, start, row.allows, k);
+                    diff += differences(w, was, start, row.allows, k);
             }
             leaked = alloc_probe::live();
         }
