@@ -8,6 +8,7 @@ namespace {
 
 unsigned long request_count = 0;
 unsigned long release_count = 0;
+unsigned long grant_count = 0;
 unsigned to_skip = 0;
 unsigned to_fail = 0;
 bool recording = false; // the size log allocates itself
@@ -22,12 +23,13 @@ std::vector<std::size_t>& size_log() {
 unsigned long requests() { return request_count; }
 const std::vector<std::size_t>& sizes() { return size_log(); }
 unsigned long releases() { return release_count; }
+long live() { return static_cast<long>(grant_count) - static_cast<long>(release_count); }
 
 void reset() {
     recording = true;
     size_log().clear();
     size_log().reserve(4096);
-    request_count = release_count = 0;
+    request_count = release_count = grant_count = 0;
     to_skip = to_fail = 0;
 }
 
@@ -50,8 +52,11 @@ void* allocate(std::size_t size) {
             throw std::bad_alloc();
         }
     }
-    if (void* p = std::malloc(size == 0 ? 1 : size))
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        if (recording)
+            ++grant_count;
         return p;
+    }
     throw std::bad_alloc();
 }
 

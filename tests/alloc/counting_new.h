@@ -12,10 +12,16 @@ namespace alloc_probe {
 unsigned long requests();
 const std::vector<std::size_t>& sizes();
 unsigned long releases();
+// Blocks handed out and not yet given back: negative when blocks from before the
+// reset have been given back since.
+long live();
 void reset();
 
 // The next `count` requests raise std::bad_alloc (after `skip` that succeed).
 void fail_next(unsigned count, unsigned skip = 0);
+// Every request from the k-th on (counting from 1) raises: a heap that, once
+// exhausted, stays so.
+inline void fail_from(unsigned k) { fail_next(~0u, k - 1); }
 
 // Counts from construction and stops failing at destruction.
 class Scope {
