@@ -1,8 +1,13 @@
-// Element access, iterators, copy and substr. Included once, by string.cpp.
+// Element access, iterators, copy and substr.
 //
 // Every writable form freezes the block before it answers, and answers from the
 // text as it stands after freezing (a shared string has just moved to a copy of
 // its own). The read-only forms never touch the share count.
+#ifndef ZUBCPRT_STRING_ACCESS_TCC
+#define ZUBCPRT_STRING_ACCESS_TCC
+
+#include "basic_string.h"
+#include "char_traits.tcc"
 
 namespace zub {
 
@@ -114,3 +119,5 @@ basic_string<CharT, Traits, Alloc> basic_string<CharT, Traits, Alloc>::substr(si
 }
 
 } // namespace zub
+
+#endif

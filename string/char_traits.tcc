@@ -1,11 +1,16 @@
-// The character traits. Included once, by string.cpp: in the strings' own
-// translation unit the small traits (a unit stored, a block copied) are inlined
-// into the string members instead of being called out of line.
+// The character traits. They are compiled in the strings' own translation unit,
+// so that the small ones (a unit stored, a block copied) are inlined into the
+// string members instead of being called out of line.
+#ifndef ZUBCPRT_STRING_CHAR_TRAITS_TCC
+#define ZUBCPRT_STRING_CHAR_TRAITS_TCC
+
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "char_traits.h"
 
 namespace zub {
 
@@ -174,3 +179,5 @@ unsigned short wide_traits::eof() { return 0xFFFF; }
 unsigned short wide_traits::not_eof(const int_type& value) { return value == eof() ? 0 : value; }
 
 } // namespace zub
+
+#endif

@@ -1,9 +1,13 @@
-// Comparison, the relational operators and concatenation. Included once, by
-// string.cpp.
+// Comparison, the relational operators and concatenation.
 //
 // Every comparison ends in the counted compare, and every relational operator
 // looks only at the sign of a compare, so the narrow string (memcmp's value)
 // and the wide string (exactly -1, 0, +1) order alike.
+#ifndef ZUBCPRT_STRING_COMPARE_TCC
+#define ZUBCPRT_STRING_COMPARE_TCC
+
+#include "basic_string.h"
+#include "char_traits.tcc"
 
 namespace zub {
 
@@ -154,3 +158,5 @@ basic_string<CharT, Traits, Alloc> operator+(const basic_string<CharT, Traits, A
 }
 
 } // namespace zub
+
+#endif

@@ -1,10 +1,14 @@
 // The remaining constructors and assignments, and size and capacity.
-// Included once, by string.cpp.
 //
 // Each is a short composition of the storage members and of the editing workers;
 // what the composition settles is which rule applies: whole-value assignments
 // trim a large block, the range forms freeze and never trim, resize and reserve
 // keep what they can.
+#ifndef ZUBCPRT_STRING_CONSTRUCT_TCC
+#define ZUBCPRT_STRING_CONSTRUCT_TCC
+
+#include "basic_string.h"
+#include "char_traits.tcc"
 
 namespace zub {
 
@@ -125,3 +129,5 @@ Alloc basic_string<CharT, Traits, Alloc>::get_allocator() const {
 }
 
 } // namespace zub
+
+#endif

@@ -1,4 +1,4 @@
-// Editing: append, insert, erase and replace. Included once, by string.cpp.
+// Editing: append, insert, erase and replace.
 //
 // The counted forms do the work, each in the same order: positions, clamping,
 // the length check, the storage step (_Grow without trim), the tail move, the new
@@ -16,20 +16,14 @@
 // moves this string to a block of its own and leaves the shared one, untouched,
 // to its other owners.
 
+#ifndef ZUBCPRT_STRING_EDIT_TCC
+#define ZUBCPRT_STRING_EDIT_TCC
+
+#include "basic_string.h"
+#include "block.h"
+#include "char_traits.tcc"
+
 namespace zub {
-namespace {
-
-// True when an edit of the string whose text is text, with the share count
-// count, may move or give back the n units from ptr before it reads them: they
-// lie in its block, and the block is private or frozen. A valid source that
-// reaches into the block starts in it.
-template <class CharT>
-bool source_in_block(const CharT* ptr, unsigned int n, const CharT* text, unsigned int cap,
-                     unsigned char count) {
-    return n != 0 && !is_shared(count) && points_into(ptr, text, cap);
-}
-
-} // namespace
 
 // append
 
@@ -60,7 +54,7 @@ basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::append(c
         _Xlen();
     if (n == 0)
         return *this;
-    if (_Text != nullptr && source_in_block(ptr, n, _Text, _Reserved, _Refcnt(_Text)))
+    if (detail::source_in_block(ptr, n, _Text, _Reserved))
         return append(basic_string(ptr, n, _Alloc).c_str(), n);
     const size_type new_len = _Length + n;
     _Grow(new_len, false);
@@ -142,7 +136,7 @@ basic_string<CharT, Traits, Alloc>::insert(size_type pos, const CharT* ptr, size
         _Xlen();
     if (n == 0)
         return *this;
-    if (_Text != nullptr && source_in_block(ptr, n, _Text, _Reserved, _Refcnt(_Text)))
+    if (detail::source_in_block(ptr, n, _Text, _Reserved))
         return insert(pos, basic_string(ptr, n, _Alloc).c_str(), n);
     const size_type new_len = _Length + n;
     _Grow(new_len, false);
@@ -262,7 +256,7 @@ basic_string<CharT, Traits, Alloc>::replace(size_type pos, size_type n, const Ch
         n = _Length - pos;
     if (npos - sn <= _Length - n)
         _Xlen();
-    if (_Text != nullptr && source_in_block(ptr, sn, _Text, _Reserved, _Refcnt(_Text)))
+    if (detail::source_in_block(ptr, sn, _Text, _Reserved))
         return replace(pos, n, basic_string(ptr, sn, _Alloc).c_str(), sn);
     _Split();
     const size_type tail = _Length - pos - n;
@@ -361,3 +355,5 @@ basic_string<CharT, Traits, Alloc>::replace(iterator first, iterator last, size_
 }
 
 } // namespace zub
+
+#endif

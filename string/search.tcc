@@ -1,10 +1,15 @@
-// Searching: find, rfind and the four set searches. Included once, by string.cpp.
+// Searching: find, rfind and the four set searches.
 //
 // Only the counted forms search; the string, pointer and one-unit forms hand
 // them the argument's units. Needles, sets and the searched text are bounded by
 // their counts, never by a terminator, and none of the searches reads the text
 // of a string whose length is 0 (so a null _Text is never touched). Nothing here
 // writes, allocates or raises, and no share count changes.
+#ifndef ZUBCPRT_STRING_SEARCH_TCC
+#define ZUBCPRT_STRING_SEARCH_TCC
+
+#include "basic_string.h"
+#include "char_traits.tcc"
 
 namespace zub {
 
@@ -144,3 +149,5 @@ basic_string<CharT, Traits, Alloc>::find_last_not_of(const CharT* ptr, size_type
 }
 
 } // namespace zub
+
+#endif

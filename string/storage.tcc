@@ -1,65 +1,20 @@
 // The string's storage and sharing: the fields, the block and its share count,
 // and the core of the lifecycle (see the layout drawn in basic_string.h).
-// Included once, by string.cpp.
 //
 // One rule runs through this file beside the ones drawn in the header: a string
 // never gives its block back, or drops its share of it, before the block that
 // replaces it is in hand. A failed allocation then leaves the string exactly as it
 // was: text, capacity and share count.
-#include <cstdint>
-#include <new>
+#ifndef ZUBCPRT_STRING_STORAGE_TCC
+#define ZUBCPRT_STRING_STORAGE_TCC
+
 #include <utility>
 
+#include "basic_string.h"
+#include "block.h"
+#include "char_traits.tcc"
+
 namespace zub {
-namespace {
-
-const unsigned char frozen_mark = 255;
-// A block is shared only while its count is below this.
-const unsigned char sharing_limit = 254;
-// The five low bits of every rounded capacity, and the largest capacity that an
-// assignment of a whole new value keeps.
-const unsigned int small_capacity = 31;
-
-inline bool is_shared(unsigned char count) { return count != 0 && count != frozen_mark; }
-
-// One request to the global allocation operator: cap units of text plus the
-// share count's unit and the terminator's.
-template <class CharT>
-CharT* request_block(unsigned int cap) {
-    return static_cast<CharT*>(::operator new((static_cast<std::size_t>(cap) + 2) * sizeof(CharT)));
-}
-
-// The text of a new private block with room for n units (n <= max): n with its
-// five low bits set, or exactly n when that is too large or its request fails.
-// cap receives the capacity obtained. A failure of the request for exactly n
-// reaches the caller.
-template <class CharT>
-CharT* allocate_text(unsigned int n, unsigned int max, unsigned int& cap) {
-    cap = n | small_capacity;
-    if (max < cap)
-        cap = n;
-    CharT* block;
-    try {
-        block = request_block<CharT>(cap);
-    } catch (const std::bad_alloc&) { // only exhaustion; a forced unwind must go on
-        cap = n;
-        block = request_block<CharT>(cap);
-    }
-    CharT* const text = block + 1;
-    reinterpret_cast<unsigned char*>(text)[-1] = 0; // private
-    return text;
-}
-
-// Whether ptr points into the units (terminator included) of the block whose
-// text starts at text. Compared as addresses: ptr may belong to any other object.
-template <class CharT>
-bool points_into(const CharT* ptr, const CharT* text, unsigned int cap) {
-    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(ptr);
-    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(text);
-    return text != nullptr && first <= at && at <= first + cap * sizeof(CharT);
-}
-
-} // namespace
 
 template <class CharT, class Traits, class Alloc>
 const typename basic_string<CharT, Traits, Alloc>::size_type
@@ -93,9 +48,7 @@ basic_string<CharT, Traits, Alloc>::_Psum(const_pointer ptr, size_type n) {
 
 template <class CharT, class Traits, class Alloc>
 unsigned char& basic_string<CharT, Traits, Alloc>::_Refcnt(const CharT* text) {
-    // The byte just before the first unit: byte 0 of a narrow block, byte 1 of a
-    // wide one.
-    return reinterpret_cast<unsigned char*>(const_cast<CharT*>(text))[-1];
+    return detail::count_byte(text);
 }
 
 template <class CharT, class Traits, class Alloc>
@@ -107,11 +60,8 @@ void basic_string<CharT, Traits, Alloc>::_Eos(size_type n) {
 template <class CharT, class Traits, class Alloc>
 void basic_string<CharT, Traits, Alloc>::_Tidy(bool release) {
     if (release && _Text != nullptr) {
-        unsigned char& count = _Refcnt(_Text);
-        if (is_shared(count))
-            --count; // the other owners keep the block
-        else
-            ::operator delete(_Text - 1);
+        if (detail::drop_share(_Refcnt(_Text))) // else the other owners keep it
+            detail::free_block(_Text);
     }
     _Text = nullptr;
     _Length = 0;
@@ -121,7 +71,7 @@ void basic_string<CharT, Traits, Alloc>::_Tidy(bool release) {
 template <class CharT, class Traits, class Alloc>
 void basic_string<CharT, Traits, Alloc>::_Copy(size_type n) {
     size_type cap;
-    CharT* const new_text = allocate_text<CharT>(n, max_size(), cap);
+    CharT* const new_text = detail::allocate_text<CharT>(n, max_size(), cap);
     const size_type kept = _Length < cap ? _Length : cap;
     if (kept != 0)
         Traits::copy(new_text, _Text, kept);
@@ -135,9 +85,9 @@ template <class CharT, class Traits, class Alloc>
 bool basic_string<CharT, Traits, Alloc>::_Grow(size_type n, bool trim) {
     if (max_size() < n)
         _Xlen();
-    if (_Text != nullptr && is_shared(_Refcnt(_Text))) {
+    if (_Text != nullptr && detail::is_shared(_Refcnt(_Text))) {
         if (n == 0) {
-            --_Refcnt(_Text);
+            detail::drop_share(_Refcnt(_Text)); // never the last owner of a shared block
             _Tidy();
             return false;
         }
@@ -154,11 +104,11 @@ bool basic_string<CharT, Traits, Alloc>::_Grow(size_type n, bool trim) {
     if (!trim) {
         if (_Reserved < n)
             _Copy(n);
-    } else if (small_capacity < _Reserved || _Reserved < n) {
+    } else if (detail::small_capacity < _Reserved || _Reserved < n) {
         // A whole new value follows, so no unit moves to the new block; but the
         // old block goes back only once the new one is in hand.
         size_type cap;
-        CharT* const new_text = allocate_text<CharT>(n, max_size(), cap);
+        CharT* const new_text = detail::allocate_text<CharT>(n, max_size(), cap);
         _Tidy(true);
         _Text = new_text;
         _Reserved = cap;
@@ -171,7 +121,7 @@ template <class CharT, class Traits, class Alloc>
 void basic_string<CharT, Traits, Alloc>::_Split() {
     // The private copy (of capacity _Length | 31) is made before the share is
     // dropped; a shared string without units just leaves the block.
-    if (_Text != nullptr && is_shared(_Refcnt(_Text)))
+    if (_Text != nullptr && detail::is_shared(_Refcnt(_Text)))
         _Grow(_Length);
 }
 
@@ -179,7 +129,7 @@ template <class CharT, class Traits, class Alloc>
 void basic_string<CharT, Traits, Alloc>::_Freeze() {
     _Split();
     if (_Text != nullptr)
-        _Refcnt(_Text) = frozen_mark;
+        detail::freeze(_Refcnt(_Text));
 }
 
 template <class CharT, class Traits, class Alloc>
@@ -235,14 +185,14 @@ basic_string<CharT, Traits, Alloc>::assign(const basic_string& str, size_type po
             if (_Grow(n))
                 _Eos(n);
         }
-    } else if (0 < n && n == str._Length && _Refcnt(str._Text) < sharing_limit) {
+    } else if (0 < n && n == str._Length && detail::may_share(_Refcnt(str._Text))) {
         // The whole of a non-empty string: take a share of its block. This is the
         // only place where a block becomes shared.
         _Tidy(true);
         _Text = str._Text;
         _Length = str._Length;
         _Reserved = str._Reserved;
-        ++_Refcnt(_Text);
+        detail::take_share(_Refcnt(_Text));
     } else if (_Grow(n, true)) {
         // str's text is read only now: if str shared this string's block, the block
         // lives on with str.
@@ -255,12 +205,12 @@ basic_string<CharT, Traits, Alloc>::assign(const basic_string& str, size_type po
 template <class CharT, class Traits, class Alloc>
 basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::assign(const CharT* ptr,
                                                                                size_type n) {
-    if (n != 0 && points_into(ptr, _Text, _Reserved) && !is_shared(_Refcnt(_Text))) {
+    if (detail::source_in_block(ptr, n, _Text, _Reserved)) {
         // Units of this string's own block, which the trim rule would either keep
         // (move them to the front in place) or replace (read them into the new
         // block first). A shared block outlives the replacement with its other
         // owners, so that case needs nothing special.
-        if (_Reserved <= small_capacity && n <= _Reserved) {
+        if (_Reserved <= detail::small_capacity && n <= _Reserved) {
             Traits::move(_Text, ptr, n);
             _Eos(n);
         } else {
@@ -290,3 +240,5 @@ basic_string<CharT, Traits, Alloc>::max_size() const {
 }
 
 } // namespace zub
+
+#endif
