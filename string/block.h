@@ -4,10 +4,12 @@
 // the string sources only, never by a public header.
 //
 // Every member of an exported class is exported, private ones included, so
-// client modules can call them. A member added for the library's own use would
-// join that interface for good. A new helper is therefore a free function here
-// that takes the fields (_Text, _Length, _Reserved) it needs, never a new member
-// of basic_string.
+// client modules can call them, and a member added for the library's own use
+// would join that interface for good. A new helper is therefore a free function
+// in zub::detail that takes the fields (_Text, _Length, _Reserved) it needs:
+// here, or in the one source file that alone uses it. Never a new member of
+// basic_string, nor a friend, nor a lambda inside a member: its call operator
+// would be exported with the member around it.
 //
 // Every read and change of the share count goes through the few functions
 // below, so that how the count is read and written is decided here alone.

@@ -15,7 +15,6 @@
 // block back before it reads them. A shared block needs no copy: the edit first
 // moves this string to a block of its own and leaves the shared one, untouched,
 // to its other owners.
-
 #ifndef ZUBCPRT_STRING_EDIT_TCC
 #define ZUBCPRT_STRING_EDIT_TCC
 
@@ -24,6 +23,32 @@
 #include "char_traits.tcc"
 
 namespace zub {
+namespace detail {
+
+// The middle of replace(pos, n, ...), once every check has passed and the block
+// is no longer shared: the tail of units behind the n removed at pos moves to
+// follow the sn new ones, towards the front before the storage step (grow, which
+// is str's _Grow, without trim) and towards the back after it, so no unit moves
+// beyond the room of the block. text is str's own field, read again after the
+// storage step. True when the caller is to write the sn units at pos and end the
+// text; false when nothing is left to do: both counts are 0, or the storage step
+// has emptied the string.
+template <class Traits, class String, class CharT>
+bool replace_room(String& str, bool (String::*grow)(unsigned int, bool), CharT* const& text,
+                  unsigned int length, unsigned int pos, unsigned int n, unsigned int sn) {
+    const unsigned int tail = length - pos - n;
+    if (sn < n)
+        Traits::move(text + pos + sn, text + pos + n, tail);
+    if (sn == 0 && n == 0)
+        return false;
+    if (!(str.*grow)(length - n + sn, false))
+        return false;
+    if (n < sn)
+        Traits::move(text + pos + sn, text + pos + n, tail);
+    return true;
+}
+
+} // namespace detail
 
 // append
 
@@ -258,19 +283,12 @@ basic_string<CharT, Traits, Alloc>::replace(size_type pos, size_type n, const Ch
         _Xlen();
     if (detail::source_in_block(ptr, sn, _Text, _Reserved))
         return replace(pos, n, basic_string(ptr, sn, _Alloc).c_str(), sn);
-    _Split();
-    const size_type tail = _Length - pos - n;
-    if (sn < n)
-        Traits::move(_Text + pos + sn, _Text + pos + n, tail);
-    if (sn == 0 && n == 0)
-        return *this;
     const size_type new_len = _Length - n + sn;
-    if (!_Grow(new_len, false))
-        return *this;
-    if (n < sn)
-        Traits::move(_Text + pos + sn, _Text + pos + n, tail);
-    Traits::copy(_Text + pos, ptr, sn);
-    _Eos(new_len);
+    _Split();
+    if (detail::replace_room<Traits>(*this, &basic_string::_Grow, _Text, _Length, pos, n, sn)) {
+        Traits::copy(_Text + pos, ptr, sn);
+        _Eos(new_len);
+    }
     return *this;
 }
 
@@ -283,19 +301,12 @@ basic_string<CharT, Traits, Alloc>::replace(size_type pos, size_type n, size_typ
         n = _Length - pos;
     if (npos - sn <= _Length - n)
         _Xlen();
-    _Split();
-    const size_type tail = _Length - pos - n;
-    if (sn < n)
-        Traits::move(_Text + pos + sn, _Text + pos + n, tail);
-    if (sn == 0 && n == 0)
-        return *this;
     const size_type new_len = _Length - n + sn;
-    if (!_Grow(new_len, false))
-        return *this;
-    if (n < sn)
-        Traits::move(_Text + pos + sn, _Text + pos + n, tail);
-    Traits::assign(_Text + pos, sn, ch);
-    _Eos(new_len);
+    _Split();
+    if (detail::replace_room<Traits>(*this, &basic_string::_Grow, _Text, _Length, pos, n, sn)) {
+        Traits::assign(_Text + pos, sn, ch);
+        _Eos(new_len);
+    }
     return *this;
 }
 
