@@ -129,6 +129,74 @@ bool source_in_block(const CharT* ptr, unsigned int n, const CharT* text, unsign
     return n != 0 && text != nullptr && !is_shared(count_byte(text)) && points_into(ptr, text, cap);
 }
 
+// Self-checks, compiled only into checking builds (ZUBCPRT_CHECK_BLOCKS): a
+// block that breaks a rule stops the program at once, inside the operation that
+// broke it, instead of misleading a later one.
+
+// Whom a worker leaves the block to.
+enum class owners {
+    any,      // any state, shared included
+    unshared, // this string alone: owned or frozen
+    owned,    // this string alone, and not frozen: a new block
+    frozen,
+};
+
+inline bool holds(owners who, share_state now) {
+    switch (who) {
+    case owners::any:
+        return true;
+    case owners::unshared:
+        return now != share_state::shared;
+    case owners::owned:
+        return now == share_state::owned;
+    case owners::frozen:
+        return now == share_state::frozen;
+    }
+    return false;
+}
+
+[[noreturn]] inline void block_fault() {
+    __builtin_trap(); // no runtime library call: the same on every target
+}
+
+// The fields of a string between operations: no text exactly when length and
+// capacity are 0; otherwise length <= capacity <= max, the terminator in place,
+// room for at least `room` units, and the share state the worker promises.
+template <class CharT>
+void check_block(const CharT* text, unsigned int length, unsigned int cap, unsigned int max,
+                 owners who = owners::any, unsigned int room = 0) {
+#if defined(ZUBCPRT_CHECK_BLOCKS)
+    if (text == nullptr) {
+        if (length != 0 || cap != 0 || room != 0)
+            block_fault();
+        return;
+    }
+    if (cap < length || max < cap || cap < room || text[length] != CharT() ||
+        !holds(who, state(count_byte(text))))
+        block_fault();
+#else
+    static_cast<void>(text);
+    static_cast<void>(length);
+    static_cast<void>(cap);
+    static_cast<void>(max);
+    static_cast<void>(who);
+    static_cast<void>(room);
+#endif
+}
+
+// A block just made for n units holds n with its five low bits set, or exactly n
+// when that was more than max or could not be had.
+inline void check_new_capacity(unsigned int cap, unsigned int n, unsigned int max) {
+#if defined(ZUBCPRT_CHECK_BLOCKS)
+    if (cap != n && (cap != (n | small_capacity) || max < cap))
+        block_fault();
+#else
+    static_cast<void>(cap);
+    static_cast<void>(n);
+    static_cast<void>(max);
+#endif
+}
+
 } // namespace detail
 } // namespace zub
 

@@ -8,6 +8,7 @@
 #define ZUBCPRT_STRING_CONSTRUCT_TCC
 
 #include "basic_string.h"
+#include "block.h"
 #include "char_traits.tcc"
 
 namespace zub {
@@ -74,6 +75,7 @@ basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::assign(s
         Traits::assign(_Text, n, ch);
         _Eos(n);
     }
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
 }
 

@@ -69,6 +69,7 @@ basic_string<CharT, Traits, Alloc>::append(const basic_string& str, size_type po
     // rest in the block they are appended in, below the units written.
     Traits::copy(_Text + _Length, str.c_str() + pos, n);
     _Eos(new_len);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
 }
 
@@ -85,6 +86,7 @@ basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::append(c
     _Grow(new_len, false);
     Traits::copy(_Text + _Length, ptr, n);
     _Eos(new_len);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
 }
 
@@ -99,6 +101,7 @@ basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::append(s
     _Grow(new_len, false);
     Traits::assign(_Text + _Length, n, ch);
     _Eos(new_len);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
 }
 
@@ -168,6 +171,7 @@ basic_string<CharT, Traits, Alloc>::insert(size_type pos, const CharT* ptr, size
     Traits::move(_Text + pos + n, _Text + pos, _Length - pos);
     Traits::copy(_Text + pos, ptr, n);
     _Eos(new_len);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
 }
 
@@ -185,6 +189,7 @@ basic_string<CharT, Traits, Alloc>::insert(size_type pos, size_type n, CharT ch)
     Traits::move(_Text + pos + n, _Text + pos, _Length - pos);
     Traits::assign(_Text + pos, n, ch);
     _Eos(new_len);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
 }
 
@@ -238,6 +243,7 @@ basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::erase(si
     const size_type new_len = _Length - n;
     if (_Grow(new_len, false))
         _Eos(new_len);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
 }
 
@@ -289,6 +295,7 @@ basic_string<CharT, Traits, Alloc>::replace(size_type pos, size_type n, const Ch
         Traits::copy(_Text + pos, ptr, sn);
         _Eos(new_len);
     }
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
 }
 
@@ -307,6 +314,7 @@ basic_string<CharT, Traits, Alloc>::replace(size_type pos, size_type n, size_typ
         Traits::assign(_Text + pos, sn, ch);
         _Eos(new_len);
     }
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
 }
 
@@ -320,6 +328,7 @@ basic_string<CharT, Traits, Alloc>::replace(iterator first, iterator last, const
     replace(off, _Pdif(last, first), sfirst, static_cast<size_type>(slast - sfirst));
     // Frozen again: the edit may have moved the string to a new, unfrozen block.
     begin();
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::frozen);
     return *this;
 }
 

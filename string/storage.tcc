@@ -8,6 +8,7 @@
 #ifndef ZUBCPRT_STRING_STORAGE_TCC
 #define ZUBCPRT_STRING_STORAGE_TCC
 
+#include <cstddef>
 #include <utility>
 
 #include "basic_string.h"
@@ -55,6 +56,7 @@ template <class CharT, class Traits, class Alloc>
 void basic_string<CharT, Traits, Alloc>::_Eos(size_type n) {
     _Length = n;
     Traits::assign(_Text[n], CharT());
+    detail::check_block(_Text, _Length, _Reserved, max_size());
 }
 
 template <class CharT, class Traits, class Alloc>
@@ -79,6 +81,8 @@ void basic_string<CharT, Traits, Alloc>::_Copy(size_type n) {
     _Text = new_text;
     _Reserved = cap;
     _Eos(kept);
+    detail::check_new_capacity(_Reserved, n, max_size());
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::owned);
 }
 
 template <class CharT, class Traits, class Alloc>
@@ -92,6 +96,7 @@ bool basic_string<CharT, Traits, Alloc>::_Grow(size_type n, bool trim) {
             return false;
         }
         _Copy(n);
+        detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared, n);
         return true;
     }
     if (n == 0) {
@@ -99,6 +104,7 @@ bool basic_string<CharT, Traits, Alloc>::_Grow(size_type n, bool trim) {
             _Tidy(true);
         else if (_Text != nullptr)
             _Eos(0);
+        detail::check_block(_Text, _Length, _Reserved, max_size());
         return false;
     }
     if (!trim) {
@@ -113,7 +119,9 @@ bool basic_string<CharT, Traits, Alloc>::_Grow(size_type n, bool trim) {
         _Text = new_text;
         _Reserved = cap;
         _Eos(0);
+        detail::check_new_capacity(_Reserved, n, max_size());
     }
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared, n);
     return true;
 }
 
@@ -123,6 +131,7 @@ void basic_string<CharT, Traits, Alloc>::_Split() {
     // dropped; a shared string without units just leaves the block.
     if (_Text != nullptr && detail::is_shared(_Refcnt(_Text)))
         _Grow(_Length);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
 }
 
 template <class CharT, class Traits, class Alloc>
@@ -130,6 +139,7 @@ void basic_string<CharT, Traits, Alloc>::_Freeze() {
     _Split();
     if (_Text != nullptr)
         detail::freeze(_Refcnt(_Text));
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::frozen);
 }
 
 template <class CharT, class Traits, class Alloc>
@@ -151,6 +161,16 @@ basic_string<CharT, Traits, Alloc>::basic_string(const CharT* ptr, const Alloc& 
 
 template <class CharT, class Traits, class Alloc>
 basic_string<CharT, Traits, Alloc>::~basic_string() {
+    // The object's layout, which client modules compile into their own code:
+    // i386 16 bytes with the fields at 0, 4, 8, 12; x86-64 24 bytes at 0, 8, 16, 20.
+    static_assert(sizeof(void*) == 4 || sizeof(void*) == 8, "a 32-bit or 64-bit target");
+    constexpr bool wide_pointers = sizeof(void*) == 8;
+    static_assert(sizeof(basic_string) == (wide_pointers ? 24 : 16), "string object size");
+    static_assert(offsetof(basic_string, _Alloc) == 0, "_Alloc offset");
+    static_assert(offsetof(basic_string, _Text) == (wide_pointers ? 8 : 4), "_Text offset");
+    static_assert(offsetof(basic_string, _Length) == (wide_pointers ? 16 : 8), "_Length offset");
+    static_assert(offsetof(basic_string, _Reserved) == (wide_pointers ? 20 : 12),
+                  "_Reserved offset");
     _Tidy(true);
 }
 
@@ -199,6 +219,8 @@ basic_string<CharT, Traits, Alloc>::assign(const basic_string& str, size_type po
         Traits::copy(_Text, str.c_str() + pos, n);
         _Eos(n);
     }
+    // No check of its own: a share takes str's block as str keeps it, and the
+    // other paths end in storage steps that check.
     return *this;
 }
 
@@ -222,12 +244,14 @@ basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::assign(c
             std::swap(_Length, aside._Length);
             std::swap(_Reserved, aside._Reserved);
         }
+        detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
         return *this;
     }
     if (_Grow(n, true)) {
         Traits::copy(_Text, ptr, n);
         _Eos(n);
     }
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
 }
 
