@@ -4,6 +4,7 @@
 #ifndef ZUBCPRT_TESTS_SUPPORT_PROBE_H
 #define ZUBCPRT_TESTS_SUPPORT_PROBE_H
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -30,7 +31,7 @@ const typename S::value_type* text_field(const S& s) {
 
 // _Length (index 0) and _Reserved (index 1), after the two pointer-sized fields.
 template <class S>
-unsigned size_field(const S& s, unsigned index) {
+unsigned size_field(const S& s, std::size_t index) {
     unsigned value;
     std::memcpy(&value, reinterpret_cast<const char*>(&s) + 2 * sizeof(void*) + 4 * index,
                 sizeof value);
@@ -149,7 +150,7 @@ struct Units {
 // private member; the friend function that it defines hands the member's address
 // out. The tags live in an unnamed namespace, so every test file that includes
 // this header instantiates its own, distinct specialisations.
-namespace {
+namespace { // NOLINT(cert-dcl59-cpp): distinct in each test file on purpose
 
 template <class Tag, typename Tag::type Member>
 struct Expose {
