@@ -30,14 +30,14 @@ const unsigned char sharing_limit = 254;
 // assignment of a whole new value keeps.
 const unsigned int small_capacity = 31;
 
+// The share count
+
 // The share count of the block whose first unit text points to: the byte just
 // before that unit, byte 0 of a narrow block and byte 1 of a wide one.
 template <class CharT>
 unsigned char& count_byte(const CharT* text) {
     return reinterpret_cast<unsigned char*>(const_cast<CharT*>(text))[-1];
 }
-
-// The share count
 
 enum class share_state { owned, shared, frozen };
 
@@ -47,7 +47,7 @@ inline share_state state(const unsigned char& count) {
                                   : share_state::shared;
 }
 
-inline bool is_shared(const unsigned char& count) { return state(count) == share_state::shared; }
+inline bool is_shared(const unsigned char& count) { return count != 0 && count != frozen_mark; }
 
 // Whether a copy of the whole string may take a share of the block: a frozen
 // block never, any other while its count is below the limit.
