@@ -157,8 +157,11 @@ struct Expose {
     friend typename Tag::type member(Tag) { return Member; }
 };
 
+// GCC warns that the friend declared below is not a template; it is meant not to be.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-template-friend"
+#endif
 #define PROBE_EXPOSE(Tag, Member, ...)                                                             \
     template <class S>                                                                             \
     struct Tag {                                                                                   \
@@ -183,7 +186,9 @@ PROBE_EXPOSE(SplitTag, _Split, void (S::*)())
 PROBE_EXPOSE(TidyTag, _Tidy, void (S::*)(bool))
 
 #undef PROBE_EXPOSE
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 template <class S>
 struct Storage {
