@@ -10,7 +10,7 @@
 
 namespace zub {
 
-template <class _Ty>
+template <class T>
 class ZUBCPRT_API allocator {};
 
 template <>
@@ -19,7 +19,7 @@ public:
     allocator() = default;
     allocator(const allocator&) = default;
     // Copies the one byte the object occupies and returns this object.
-    allocator& operator=(const allocator& _X);
+    allocator& operator=(const allocator& other);
 };
 
 } // namespace zub

@@ -46,20 +46,20 @@
 
 namespace zub {
 
-template <class _E, class _Tr = char_traits<_E>, class _A = allocator<_E>>
+template <class CharT, class Traits = char_traits<CharT>, class Alloc = allocator<CharT>>
 class ZUBCPRT_API basic_string {
 public:
-    typedef _Tr traits_type;
-    typedef _A allocator_type;
-    typedef _E value_type;
+    typedef Traits traits_type;
+    typedef Alloc allocator_type;
+    typedef CharT value_type;
     typedef unsigned int size_type;
     typedef int difference_type;
-    typedef _E* pointer;
-    typedef const _E* const_pointer;
-    typedef _E& reference;
-    typedef const _E& const_reference;
-    typedef _E* iterator;
-    typedef const _E* const_iterator;
+    typedef CharT* pointer;
+    typedef const CharT* const_pointer;
+    typedef CharT& reference;
+    typedef const CharT& const_reference;
+    typedef CharT* iterator;
+    typedef const CharT* const_iterator;
     typedef zub::reverse_iterator<iterator, value_type, reference, pointer, difference_type>
         reverse_iterator;
     typedef zub::reverse_iterator<const_iterator, value_type, const_reference, const_pointer,
@@ -68,62 +68,67 @@ public:
 
     static const size_type npos = 0xFFFFFFFF;
 
+    // Parameters: pos and n are a position in this string and a count of its
+    // units; str, ptr and ch a source string, array or unit; spos and sn the
+    // source's position and count where pos and n are taken; first and last a
+    // range of this string's units, or of the source's where none is taken.
     // Construction (a string without storage, a share or copy of another string,
     // a counted or zero-terminated text, n copies of a unit, a range of units).
-    explicit basic_string(const _A& _Al = _A());
-    basic_string(const basic_string& _X);
-    basic_string(const basic_string& _X, size_type _P, size_type _M = npos, const _A& _Al = _A());
-    basic_string(const _E* _S, size_type _N, const _A& _Al = _A());
-    basic_string(const _E* _S, const _A& _Al = _A());
-    basic_string(size_type _N, _E _C, const _A& _Al = _A());
+    explicit basic_string(const Alloc& al = Alloc());
+    basic_string(const basic_string& str);
+    basic_string(const basic_string& str, size_type pos, size_type n = npos,
+                 const Alloc& al = Alloc());
+    basic_string(const CharT* ptr, size_type n, const Alloc& al = Alloc());
+    basic_string(const CharT* ptr, const Alloc& al = Alloc());
+    basic_string(size_type n, CharT ch, const Alloc& al = Alloc());
     // The result is frozen: a later copy of it copies the units.
-    basic_string(const _E* _F, const _E* _L, const _A& _Al = _A());
+    basic_string(const CharT* first, const CharT* last, const Alloc& al = Alloc());
     ~basic_string();
 
     // Assignment of a whole new value. None changes _Alloc.
-    basic_string& operator=(const basic_string& _X);
-    basic_string& operator=(const _E* _S);
-    basic_string& operator=(_E _C);
-    basic_string& assign(const basic_string& _X);
-    basic_string& assign(const basic_string& _X, size_type _P, size_type _M);
-    basic_string& assign(const _E* _S, size_type _N);
-    basic_string& assign(const _E* _S);
-    basic_string& assign(size_type _N, _E _C);
+    basic_string& operator=(const basic_string& str);
+    basic_string& operator=(const CharT* ptr);
+    basic_string& operator=(CharT ch);
+    basic_string& assign(const basic_string& str);
+    basic_string& assign(const basic_string& str, size_type pos, size_type n);
+    basic_string& assign(const CharT* ptr, size_type n);
+    basic_string& assign(const CharT* ptr);
+    basic_string& assign(size_type n, CharT ch);
     // Freezes, and never trims: a large block stays when the range fits.
-    basic_string& assign(const _E* _F, const _E* _L);
+    basic_string& assign(const CharT* first, const CharT* last);
 
     // Editing. The counted forms do the work; the others forward to them.
-    basic_string& operator+=(const basic_string& _X);
-    basic_string& operator+=(const _E* _S);
-    basic_string& operator+=(_E _C);
-    basic_string& append(const basic_string& _X);
-    basic_string& append(const basic_string& _X, size_type _P, size_type _M);
-    basic_string& append(const _E* _S, size_type _M);
-    basic_string& append(const _E* _S);
-    basic_string& append(size_type _M, _E _C);
-    basic_string& append(const _E* _F, const _E* _L);
-    basic_string& insert(size_type _P0, const basic_string& _X);
-    basic_string& insert(size_type _P0, const basic_string& _X, size_type _P, size_type _M);
-    basic_string& insert(size_type _P0, const _E* _S, size_type _M);
-    basic_string& insert(size_type _P0, const _E* _S);
-    basic_string& insert(size_type _P0, size_type _M, _E _C);
-    iterator insert(iterator _P, _E _C);
-    void insert(iterator _P, size_type _M, _E _C);
-    void insert(iterator _P, const _E* _F, const _E* _L);
-    basic_string& erase(size_type _P0 = 0, size_type _M = npos);
-    iterator erase(iterator _P);
-    iterator erase(iterator _F, iterator _L);
-    basic_string& replace(size_type _P0, size_type _N0, const basic_string& _X);
-    basic_string& replace(size_type _P0, size_type _N0, const basic_string& _X, size_type _P,
-                          size_type _M);
-    basic_string& replace(size_type _P0, size_type _N0, const _E* _S, size_type _M);
-    basic_string& replace(size_type _P0, size_type _N0, const _E* _S);
-    basic_string& replace(size_type _P0, size_type _N0, size_type _M, _E _C);
-    basic_string& replace(iterator _F, iterator _L, const basic_string& _X);
-    basic_string& replace(iterator _F, iterator _L, const _E* _S, size_type _M);
-    basic_string& replace(iterator _F, iterator _L, const _E* _S);
-    basic_string& replace(iterator _F, iterator _L, size_type _M, _E _C);
-    basic_string& replace(iterator _F, iterator _L, const _E* _F2, const _E* _L2);
+    basic_string& operator+=(const basic_string& str);
+    basic_string& operator+=(const CharT* ptr);
+    basic_string& operator+=(CharT ch);
+    basic_string& append(const basic_string& str);
+    basic_string& append(const basic_string& str, size_type pos, size_type n);
+    basic_string& append(const CharT* ptr, size_type n);
+    basic_string& append(const CharT* ptr);
+    basic_string& append(size_type n, CharT ch);
+    basic_string& append(const CharT* first, const CharT* last);
+    basic_string& insert(size_type pos, const basic_string& str);
+    basic_string& insert(size_type pos, const basic_string& str, size_type spos, size_type n);
+    basic_string& insert(size_type pos, const CharT* ptr, size_type n);
+    basic_string& insert(size_type pos, const CharT* ptr);
+    basic_string& insert(size_type pos, size_type n, CharT ch);
+    iterator insert(iterator it, CharT ch);
+    void insert(iterator it, size_type n, CharT ch);
+    void insert(iterator it, const CharT* first, const CharT* last);
+    basic_string& erase(size_type pos = 0, size_type n = npos);
+    iterator erase(iterator it);
+    iterator erase(iterator first, iterator last);
+    basic_string& replace(size_type pos, size_type n, const basic_string& str);
+    basic_string& replace(size_type pos, size_type n, const basic_string& str, size_type spos,
+                          size_type sn);
+    basic_string& replace(size_type pos, size_type n, const CharT* ptr, size_type sn);
+    basic_string& replace(size_type pos, size_type n, const CharT* ptr);
+    basic_string& replace(size_type pos, size_type n, size_type sn, CharT ch);
+    basic_string& replace(iterator first, iterator last, const basic_string& str);
+    basic_string& replace(iterator first, iterator last, const CharT* ptr, size_type n);
+    basic_string& replace(iterator first, iterator last, const CharT* ptr);
+    basic_string& replace(iterator first, iterator last, size_type n, CharT ch);
+    basic_string& replace(iterator first, iterator last, const CharT* sfirst, const CharT* slast);
 
     // Element access. The writable forms freeze the block before they answer.
     iterator begin();
@@ -134,78 +139,78 @@ public:
     const_reverse_iterator rbegin() const;
     reverse_iterator rend();
     const_reverse_iterator rend() const;
-    reference at(size_type _P0);
-    const_reference at(size_type _P0) const;
+    reference at(size_type pos);
+    const_reference at(size_type pos) const;
     // Beyond the length, or without storage: the static empty terminator.
-    reference operator[](size_type _P0);
-    const_reference operator[](size_type _P0) const;
-    const _E* c_str() const { return _Text != nullptr ? _Text : _Nullstr(); }
-    const _E* data() const { return c_str(); }
+    reference operator[](size_type pos);
+    const_reference operator[](size_type pos) const;
+    const CharT* c_str() const { return _Text != nullptr ? _Text : _Nullstr(); }
+    const CharT* data() const { return c_str(); }
     size_type size() const { return _Length; }
     size_type length() const { return _Length; }
     size_type max_size() const;
     size_type capacity() const { return _Reserved; }
     bool empty() const { return _Length == 0; }
-    void resize(size_type _N, _E _C);
-    void resize(size_type _N);
+    void resize(size_type n, CharT ch);
+    void resize(size_type n);
     // Never shrinks.
-    void reserve(size_type _N = 0);
-    void swap(basic_string& _X);
-    _A get_allocator() const;
-    // Copies up to _N units from position _P0; writes no terminator.
-    size_type copy(_E* _S, size_type _N, size_type _P0 = 0) const;
-    basic_string substr(size_type _P = 0, size_type _M = npos) const;
+    void reserve(size_type n = 0);
+    void swap(basic_string& str);
+    Alloc get_allocator() const;
+    // Copies up to n units from position pos; writes no terminator.
+    size_type copy(CharT* ptr, size_type n, size_type pos = 0) const;
+    basic_string substr(size_type pos = 0, size_type n = npos) const;
 
     // Searching: a position, or npos when nothing qualifies. Never raises.
-    size_type find(const basic_string& _X, size_type _P = 0) const;
-    size_type find(const _E* _S, size_type _P, size_type _N) const;
-    size_type find(const _E* _S, size_type _P = 0) const;
-    size_type find(_E _C, size_type _P = 0) const;
-    size_type rfind(const basic_string& _X, size_type _P = npos) const;
-    size_type rfind(const _E* _S, size_type _P, size_type _N) const;
-    size_type rfind(const _E* _S, size_type _P = npos) const;
-    size_type rfind(_E _C, size_type _P = npos) const;
-    size_type find_first_of(const basic_string& _X, size_type _P = 0) const;
-    size_type find_first_of(const _E* _S, size_type _P, size_type _N) const;
-    size_type find_first_of(const _E* _S, size_type _P = 0) const;
-    size_type find_first_of(_E _C, size_type _P = 0) const;
-    size_type find_last_of(const basic_string& _X, size_type _P = npos) const;
-    size_type find_last_of(const _E* _S, size_type _P, size_type _N) const;
-    size_type find_last_of(const _E* _S, size_type _P = npos) const;
-    size_type find_last_of(_E _C, size_type _P = npos) const;
-    size_type find_first_not_of(const basic_string& _X, size_type _P = 0) const;
-    size_type find_first_not_of(const _E* _S, size_type _P, size_type _N) const;
-    size_type find_first_not_of(const _E* _S, size_type _P = 0) const;
-    size_type find_first_not_of(_E _C, size_type _P = 0) const;
-    size_type find_last_not_of(const basic_string& _X, size_type _P = npos) const;
-    size_type find_last_not_of(const _E* _S, size_type _P, size_type _N) const;
-    size_type find_last_not_of(const _E* _S, size_type _P = npos) const;
-    size_type find_last_not_of(_E _C, size_type _P = npos) const;
+    size_type find(const basic_string& str, size_type pos = 0) const;
+    size_type find(const CharT* ptr, size_type pos, size_type n) const;
+    size_type find(const CharT* ptr, size_type pos = 0) const;
+    size_type find(CharT ch, size_type pos = 0) const;
+    size_type rfind(const basic_string& str, size_type pos = npos) const;
+    size_type rfind(const CharT* ptr, size_type pos, size_type n) const;
+    size_type rfind(const CharT* ptr, size_type pos = npos) const;
+    size_type rfind(CharT ch, size_type pos = npos) const;
+    size_type find_first_of(const basic_string& str, size_type pos = 0) const;
+    size_type find_first_of(const CharT* ptr, size_type pos, size_type n) const;
+    size_type find_first_of(const CharT* ptr, size_type pos = 0) const;
+    size_type find_first_of(CharT ch, size_type pos = 0) const;
+    size_type find_last_of(const basic_string& str, size_type pos = npos) const;
+    size_type find_last_of(const CharT* ptr, size_type pos, size_type n) const;
+    size_type find_last_of(const CharT* ptr, size_type pos = npos) const;
+    size_type find_last_of(CharT ch, size_type pos = npos) const;
+    size_type find_first_not_of(const basic_string& str, size_type pos = 0) const;
+    size_type find_first_not_of(const CharT* ptr, size_type pos, size_type n) const;
+    size_type find_first_not_of(const CharT* ptr, size_type pos = 0) const;
+    size_type find_first_not_of(CharT ch, size_type pos = 0) const;
+    size_type find_last_not_of(const basic_string& str, size_type pos = npos) const;
+    size_type find_last_not_of(const CharT* ptr, size_type pos, size_type n) const;
+    size_type find_last_not_of(const CharT* ptr, size_type pos = npos) const;
+    size_type find_last_not_of(CharT ch, size_type pos = npos) const;
 
     // Three-way comparison over unsigned units; a proper prefix orders first.
-    int compare(const basic_string& _X) const;
-    int compare(size_type _P0, size_type _N0, const basic_string& _X) const;
-    int compare(size_type _P0, size_type _N0, const basic_string& _X, size_type _P,
-                size_type _M) const;
-    int compare(const _E* _S) const;
-    int compare(size_type _P0, size_type _N0, const _E* _S) const;
-    int compare(size_type _P0, size_type _N0, const _E* _S, size_type _M) const;
+    int compare(const basic_string& str) const;
+    int compare(size_type pos, size_type n, const basic_string& str) const;
+    int compare(size_type pos, size_type n, const basic_string& str, size_type spos,
+                size_type sn) const;
+    int compare(const CharT* ptr) const;
+    int compare(size_type pos, size_type n, const CharT* ptr) const;
+    int compare(size_type pos, size_type n, const CharT* ptr, size_type sn) const;
 
 private:
-    void _Copy(size_type _N);
-    void _Eos(size_type _N);
+    void _Copy(size_type n);
+    void _Eos(size_type n);
     void _Freeze();
-    bool _Grow(size_type _N, bool _Trim = false);
-    static const _E* _Nullstr();
-    static size_type _Pdif(const_pointer _P2, const_pointer _P1);
-    static pointer _Psum(pointer _P, size_type _N);
-    static const_pointer _Psum(const_pointer _P, size_type _N);
-    unsigned char& _Refcnt(const _E* _U);
+    bool _Grow(size_type n, bool trim = false);
+    static const CharT* _Nullstr();
+    static size_type _Pdif(const_pointer last, const_pointer first);
+    static pointer _Psum(pointer ptr, size_type n);
+    static const_pointer _Psum(const_pointer ptr, size_type n);
+    unsigned char& _Refcnt(const CharT* text);
     void _Split();
-    void _Tidy(bool _Built = false);
+    void _Tidy(bool release = false);
 
-    _A _Alloc;
-    _E* _Text;
+    Alloc _Alloc;
+    CharT* _Text;
     size_type _Length;
     size_type _Reserved;
 };
@@ -213,28 +218,33 @@ private:
 typedef basic_string<char> string;
 typedef basic_string<unsigned short> wstring;
 
-template <class _E, class _Tr, class _A>
-ZUBCPRT_API basic_string<_E, _Tr, _A> operator+(const basic_string<_E, _Tr, _A>& _L,
-                                                const basic_string<_E, _Tr, _A>& _R);
-template <class _E, class _Tr, class _A>
-ZUBCPRT_API basic_string<_E, _Tr, _A> operator+(const _E* _L, const basic_string<_E, _Tr, _A>& _R);
-template <class _E, class _Tr, class _A>
-ZUBCPRT_API basic_string<_E, _Tr, _A> operator+(const _E _L, const basic_string<_E, _Tr, _A>& _R);
-template <class _E, class _Tr, class _A>
-ZUBCPRT_API basic_string<_E, _Tr, _A> operator+(const basic_string<_E, _Tr, _A>& _L, const _E* _R);
-template <class _E, class _Tr, class _A>
-ZUBCPRT_API basic_string<_E, _Tr, _A> operator+(const basic_string<_E, _Tr, _A>& _L, const _E _R);
+template <class CharT, class Traits, class Alloc>
+ZUBCPRT_API basic_string<CharT, Traits, Alloc>
+operator+(const basic_string<CharT, Traits, Alloc>& lhs,
+          const basic_string<CharT, Traits, Alloc>& rhs);
+template <class CharT, class Traits, class Alloc>
+ZUBCPRT_API basic_string<CharT, Traits, Alloc>
+operator+(const CharT* lhs, const basic_string<CharT, Traits, Alloc>& rhs);
+template <class CharT, class Traits, class Alloc>
+ZUBCPRT_API basic_string<CharT, Traits, Alloc>
+operator+(const CharT lhs, const basic_string<CharT, Traits, Alloc>& rhs);
+template <class CharT, class Traits, class Alloc>
+ZUBCPRT_API basic_string<CharT, Traits, Alloc>
+operator+(const basic_string<CharT, Traits, Alloc>& lhs, const CharT* rhs);
+template <class CharT, class Traits, class Alloc>
+ZUBCPRT_API basic_string<CharT, Traits, Alloc>
+operator+(const basic_string<CharT, Traits, Alloc>& lhs, const CharT rhs);
 
 // The relational operators, each for (string, string), (pointer, string) and
 // (string, pointer), all decided by the sign of compare.
-#define ZUBCPRT_STRING_RELATION(_Op)                                                               \
-    template <class _E, class _Tr, class _A>                                                       \
-    ZUBCPRT_API bool operator _Op(const basic_string<_E, _Tr, _A>& _L,                             \
-                                  const basic_string<_E, _Tr, _A>& _R);                            \
-    template <class _E, class _Tr, class _A>                                                       \
-    ZUBCPRT_API bool operator _Op(const _E* _L, const basic_string<_E, _Tr, _A>& _R);              \
-    template <class _E, class _Tr, class _A>                                                       \
-    ZUBCPRT_API bool operator _Op(const basic_string<_E, _Tr, _A>& _L, const _E* _R);
+#define ZUBCPRT_STRING_RELATION(op)                                                                \
+    template <class CharT, class Traits, class Alloc>                                              \
+    ZUBCPRT_API bool operator op(const basic_string<CharT, Traits, Alloc>& lhs,                    \
+                                 const basic_string<CharT, Traits, Alloc>& rhs);                   \
+    template <class CharT, class Traits, class Alloc>                                              \
+    ZUBCPRT_API bool operator op(const CharT* lhs, const basic_string<CharT, Traits, Alloc>& rhs); \
+    template <class CharT, class Traits, class Alloc>                                              \
+    ZUBCPRT_API bool operator op(const basic_string<CharT, Traits, Alloc>& lhs, const CharT* rhs);
 ZUBCPRT_STRING_RELATION(==)
 ZUBCPRT_STRING_RELATION(!=)
 ZUBCPRT_STRING_RELATION(<)
@@ -246,23 +256,23 @@ ZUBCPRT_STRING_RELATION(>=)
 // What the library compiles for each unit type. Clients see it as extern
 // templates, so every call reaches the library's one copy of the code; the
 // library expands the same lists as explicit instantiations.
-#define ZUBCPRT_STRING_CLASS_INSTANCE(_Kw, _E) _Kw class basic_string<_E>;
-#define ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, _Op, _E)                                             \
-    _Kw bool operator _Op(const basic_string<_E>&, const basic_string<_E>&);                       \
-    _Kw bool operator _Op(const _E*, const basic_string<_E>&);                                     \
-    _Kw bool operator _Op(const basic_string<_E>&, const _E*);
-#define ZUBCPRT_STRING_OPERATOR_INSTANCE(_Kw, _E)                                                  \
-    _Kw basic_string<_E> operator+(const basic_string<_E>&, const basic_string<_E>&);              \
-    _Kw basic_string<_E> operator+(const _E*, const basic_string<_E>&);                            \
-    _Kw basic_string<_E> operator+(const _E, const basic_string<_E>&);                             \
-    _Kw basic_string<_E> operator+(const basic_string<_E>&, const _E*);                            \
-    _Kw basic_string<_E> operator+(const basic_string<_E>&, const _E);                             \
-    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, ==, _E)                                                  \
-    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, !=, _E)                                                  \
-    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, <, _E)                                                   \
-    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, >, _E)                                                   \
-    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, <=, _E)                                                  \
-    ZUBCPRT_STRING_RELATION_INSTANCE(_Kw, >=, _E)
+#define ZUBCPRT_STRING_CLASS_INSTANCE(keyword, unit) keyword class basic_string<unit>;
+#define ZUBCPRT_STRING_RELATION_INSTANCE(keyword, op, unit)                                        \
+    keyword bool operator op(const basic_string<unit>&, const basic_string<unit>&);                \
+    keyword bool operator op(const unit*, const basic_string<unit>&);                              \
+    keyword bool operator op(const basic_string<unit>&, const unit*);
+#define ZUBCPRT_STRING_OPERATOR_INSTANCE(keyword, unit)                                            \
+    keyword basic_string<unit> operator+(const basic_string<unit>&, const basic_string<unit>&);    \
+    keyword basic_string<unit> operator+(const unit*, const basic_string<unit>&);                  \
+    keyword basic_string<unit> operator+(const unit, const basic_string<unit>&);                   \
+    keyword basic_string<unit> operator+(const basic_string<unit>&, const unit*);                  \
+    keyword basic_string<unit> operator+(const basic_string<unit>&, const unit);                   \
+    ZUBCPRT_STRING_RELATION_INSTANCE(keyword, ==, unit)                                            \
+    ZUBCPRT_STRING_RELATION_INSTANCE(keyword, !=, unit)                                            \
+    ZUBCPRT_STRING_RELATION_INSTANCE(keyword, <, unit)                                             \
+    ZUBCPRT_STRING_RELATION_INSTANCE(keyword, >, unit)                                             \
+    ZUBCPRT_STRING_RELATION_INSTANCE(keyword, <=, unit)                                            \
+    ZUBCPRT_STRING_RELATION_INSTANCE(keyword, >=, unit)
 
 #ifndef ZUBCPRT_BUILDING_STRINGS
 ZUBCPRT_STRING_CLASS_INSTANCE(extern template, char)

@@ -11,7 +11,7 @@
 
 namespace zub {
 
-template <class _E>
+template <class CharT>
 struct char_traits;
 
 template <>
@@ -22,29 +22,29 @@ struct ZUBCPRT_API char_traits<char> {
     char_traits() = default;
     char_traits(const char_traits&) = default;
     // Copies the one byte the object occupies and returns this object.
-    char_traits& operator=(const char_traits& _X);
+    char_traits& operator=(const char_traits& other);
 
-    static void assign(char_type& _X, const char_type& _Y);
-    // Stores _C into the _N units from _P; returns _P.
-    static char_type* assign(char_type* _P, unsigned int _N, const char_type& _C);
-    static bool eq(const char_type& _X, const char_type& _Y);
+    static void assign(char_type& dst, const char_type& ch);
+    // Stores ch into the n units from ptr; returns ptr.
+    static char_type* assign(char_type* ptr, unsigned int n, const char_type& ch);
+    static bool eq(const char_type& left, const char_type& right);
     // Signed order: the byte 0x80 is less than 'A'.
-    static bool lt(const char_type& _X, const char_type& _Y);
-    // memcmp's result, unchanged: bytes ordered as unsigned; 0 when _N is 0.
-    static int compare(const char_type* _P, const char_type* _Q, unsigned int _N);
-    static unsigned int length(const char_type* _P);
-    // The ranges must not overlap; returns _D.
-    static char_type* copy(char_type* _D, const char_type* _S, unsigned int _N);
-    // First of the _N units from _P equal to _C, or null (always null for _N == 0).
-    static const char_type* find(const char_type* _P, unsigned int _N, const char_type& _C);
-    // Overlap-safe copy; returns _D.
-    static char_type* move(char_type* _D, const char_type* _S, unsigned int _N);
-    static char_type to_char_type(const int_type& _I);
+    static bool lt(const char_type& left, const char_type& right);
+    // memcmp's result, unchanged: bytes ordered as unsigned; 0 when n is 0.
+    static int compare(const char_type* left, const char_type* right, unsigned int n);
+    static unsigned int length(const char_type* ptr);
+    // The ranges must not overlap; returns dst.
+    static char_type* copy(char_type* dst, const char_type* src, unsigned int n);
+    // First of the n units from ptr equal to ch, or null (always null for n == 0).
+    static const char_type* find(const char_type* ptr, unsigned int n, const char_type& ch);
+    // Overlap-safe copy; returns dst.
+    static char_type* move(char_type* dst, const char_type* src, unsigned int n);
+    static char_type to_char_type(const int_type& value);
     // Zero-extends: the byte 0xFF gives 255, never eof().
-    static int_type to_int_type(const char_type& _C);
-    static bool eq_int_type(const int_type& _X, const int_type& _Y);
+    static int_type to_int_type(const char_type& ch);
+    static bool eq_int_type(const int_type& left, const int_type& right);
     static int_type eof();
-    static int_type not_eof(const int_type& _I);
+    static int_type not_eof(const int_type& value);
 };
 
 template <>
@@ -55,29 +55,29 @@ struct ZUBCPRT_API char_traits<unsigned short> {
     char_traits() = default;
     char_traits(const char_traits&) = default;
     // Copies the one byte the object occupies and returns this object.
-    char_traits& operator=(const char_traits& _X);
+    char_traits& operator=(const char_traits& other);
 
-    static void assign(char_type& _X, const char_type& _Y);
-    // Stores _C into the _N units from _P; returns _P.
-    static char_type* assign(char_type* _P, unsigned int _N, const char_type& _C);
-    static bool eq(const char_type& _X, const char_type& _Y);
-    static bool lt(const char_type& _X, const char_type& _Y);
+    static void assign(char_type& dst, const char_type& ch);
+    // Stores ch into the n units from ptr; returns ptr.
+    static char_type* assign(char_type* ptr, unsigned int n, const char_type& ch);
+    static bool eq(const char_type& left, const char_type& right);
+    static bool lt(const char_type& left, const char_type& right);
     // Exactly -1, 0 or +1, units ordered as unsigned 16-bit numbers.
-    static int compare(const char_type* _P, const char_type* _Q, unsigned int _N);
+    static int compare(const char_type* left, const char_type* right, unsigned int n);
     // Number of 16-bit units before the first 0 unit.
-    static unsigned int length(const char_type* _P);
-    // The ranges must not overlap; returns _D.
-    static char_type* copy(char_type* _D, const char_type* _S, unsigned int _N);
-    // First of the _N units from _P equal to _C, or null (always null for _N == 0).
-    static const char_type* find(const char_type* _P, unsigned int _N, const char_type& _C);
-    // Overlap-safe copy; returns _D.
-    static char_type* move(char_type* _D, const char_type* _S, unsigned int _N);
-    static char_type to_char_type(const int_type& _I);
+    static unsigned int length(const char_type* ptr);
+    // The ranges must not overlap; returns dst.
+    static char_type* copy(char_type* dst, const char_type* src, unsigned int n);
+    // First of the n units from ptr equal to ch, or null (always null for n == 0).
+    static const char_type* find(const char_type* ptr, unsigned int n, const char_type& ch);
+    // Overlap-safe copy; returns dst.
+    static char_type* move(char_type* dst, const char_type* src, unsigned int n);
+    static char_type to_char_type(const int_type& value);
     // The unit unchanged: to_int_type(0xFFFF) equals eof().
-    static int_type to_int_type(const char_type& _C);
-    static bool eq_int_type(const int_type& _X, const int_type& _Y);
+    static int_type to_int_type(const char_type& ch);
+    static bool eq_int_type(const int_type& left, const int_type& right);
     static int_type eof();
-    static int_type not_eof(const int_type& _I);
+    static int_type not_eof(const int_type& value);
 };
 
 } // namespace zub

@@ -1,11 +1,16 @@
-// The character traits. Included once, by string.cpp: in the strings' own
-// translation unit the small traits (a unit stored, a block copied) are inlined
-// into the string members instead of being called out of line.
+// The character traits. They are compiled in the strings' own translation unit,
+// so that the small ones (a unit stored, a block copied) are inlined into the
+// string members instead of being called out of line.
+#ifndef ZUBCPRT_STRING_CHAR_TRAITS_TCC
+#define ZUBCPRT_STRING_CHAR_TRAITS_TCC
+
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "char_traits.h"
 
 namespace zub {
 
@@ -14,161 +19,165 @@ namespace zub {
 
 char_traits<char>& char_traits<char>::operator=(const char_traits&) { return *this; }
 
-void char_traits<char>::assign(char_type& _X, const char_type& _Y) { _X = _Y; }
+void char_traits<char>::assign(char_type& dst, const char_type& ch) { dst = ch; }
 
-char* char_traits<char>::assign(char_type* _P, unsigned int _N, const char_type& _C) {
-    return _N == 0 ? _P : static_cast<char*>(std::memset(_P, _C, _N));
+char* char_traits<char>::assign(char_type* ptr, unsigned int n, const char_type& ch) {
+    return n == 0 ? ptr : static_cast<char*>(std::memset(ptr, ch, n));
 }
 
-bool char_traits<char>::eq(const char_type& _X, const char_type& _Y) { return _X == _Y; }
+bool char_traits<char>::eq(const char_type& left, const char_type& right) { return left == right; }
 
-bool char_traits<char>::lt(const char_type& _X, const char_type& _Y) {
-    return static_cast<signed char>(_X) < static_cast<signed char>(_Y);
+bool char_traits<char>::lt(const char_type& left, const char_type& right) {
+    return static_cast<signed char>(left) < static_cast<signed char>(right);
 }
 
-int char_traits<char>::compare(const char_type* _P, const char_type* _Q, unsigned int _N) {
-    return _N == 0 ? 0 : std::memcmp(_P, _Q, _N);
+int char_traits<char>::compare(const char_type* left, const char_type* right, unsigned int n) {
+    return n == 0 ? 0 : std::memcmp(left, right, n);
 }
 
-unsigned int char_traits<char>::length(const char_type* _P) {
-    return static_cast<unsigned int>(std::strlen(_P));
+unsigned int char_traits<char>::length(const char_type* ptr) {
+    return static_cast<unsigned int>(std::strlen(ptr));
 }
 
-char* char_traits<char>::copy(char_type* _D, const char_type* _S, unsigned int _N) {
-    return _N == 0 ? _D : static_cast<char*>(std::memcpy(_D, _S, _N));
+char* char_traits<char>::copy(char_type* dst, const char_type* src, unsigned int n) {
+    return n == 0 ? dst : static_cast<char*>(std::memcpy(dst, src, n));
 }
 
-const char* char_traits<char>::find(const char_type* _P, unsigned int _N, const char_type& _C) {
-    return _N == 0 ? nullptr : static_cast<const char*>(std::memchr(_P, _C, _N));
+const char* char_traits<char>::find(const char_type* ptr, unsigned int n, const char_type& ch) {
+    return n == 0 ? nullptr : static_cast<const char*>(std::memchr(ptr, ch, n));
 }
 
-char* char_traits<char>::move(char_type* _D, const char_type* _S, unsigned int _N) {
-    return _N == 0 ? _D : static_cast<char*>(std::memmove(_D, _S, _N));
+char* char_traits<char>::move(char_type* dst, const char_type* src, unsigned int n) {
+    return n == 0 ? dst : static_cast<char*>(std::memmove(dst, src, n));
 }
 
-char char_traits<char>::to_char_type(const int_type& _I) { return static_cast<char>(_I); }
+char char_traits<char>::to_char_type(const int_type& value) { return static_cast<char>(value); }
 
-int char_traits<char>::to_int_type(const char_type& _C) { return static_cast<unsigned char>(_C); }
+int char_traits<char>::to_int_type(const char_type& ch) { return static_cast<unsigned char>(ch); }
 
-bool char_traits<char>::eq_int_type(const int_type& _X, const int_type& _Y) { return _X == _Y; }
+bool char_traits<char>::eq_int_type(const int_type& left, const int_type& right) {
+    return left == right;
+}
 
 int char_traits<char>::eof() { return -1; }
 
-int char_traits<char>::not_eof(const int_type& _I) { return _I == eof() ? 0 : _I; }
+int char_traits<char>::not_eof(const int_type& value) { return value == eof() ? 0 : value; }
 
 // The wide routines work on 16-bit units themselves: the host's wide character
 // is 32 bits, so its wcs and wmem routines do not apply. Where the result cannot
 // differ, they hand whole byte blocks to the C block routines, which are as fast
 // per byte as the narrow string's.
 
-typedef char_traits<unsigned short> _Wtraits;
+typedef char_traits<unsigned short> wide_traits;
 
-_Wtraits& _Wtraits::operator=(const char_traits&) { return *this; }
+wide_traits& wide_traits::operator=(const char_traits&) { return *this; }
 
-void _Wtraits::assign(char_type& _X, const char_type& _Y) { _X = _Y; }
+void wide_traits::assign(char_type& dst, const char_type& ch) { dst = ch; }
 
-unsigned short* _Wtraits::assign(char_type* _P, unsigned int _N, const char_type& _C) {
-    for (unsigned int _K = 0; _K < _N; ++_K)
-        _P[_K] = _C;
-    return _P;
+unsigned short* wide_traits::assign(char_type* ptr, unsigned int n, const char_type& ch) {
+    for (unsigned int k = 0; k < n; ++k)
+        ptr[k] = ch;
+    return ptr;
 }
 
-bool _Wtraits::eq(const char_type& _X, const char_type& _Y) { return _X == _Y; }
+bool wide_traits::eq(const char_type& left, const char_type& right) { return left == right; }
 
-bool _Wtraits::lt(const char_type& _X, const char_type& _Y) { return _X < _Y; }
+bool wide_traits::lt(const char_type& left, const char_type& right) { return left < right; }
 
-int _Wtraits::compare(const char_type* _P, const char_type* _Q, unsigned int _N) {
+int wide_traits::compare(const char_type* left, const char_type* right, unsigned int n) {
     // memcmp passes over equal units fastest (with the machine's widest loads),
     // but orders by bytes, which on a little-endian machine is not the order of
     // the units: it only skips whole equal blocks, and the steps below locate the
     // first differing unit and order that one. The blocks are long, so that the
     // call costs little per unit, and the one that differs is read twice.
-    const unsigned int _Block = 256;
-    for (; _N >= _Block && std::memcmp(_P, _Q, _Block * sizeof(char_type)) == 0;
-         _P += _Block, _Q += _Block, _N -= _Block) {
+    const unsigned int block_units = 256;
+    for (; n >= block_units && std::memcmp(left, right, block_units * sizeof(char_type)) == 0;
+         left += block_units, right += block_units, n -= block_units) {
     }
 #if defined(__SSE2__)
     // Eight whole units at once, as find does, four blocks per test while all are
-    // equal, and never a load beyond the _N units.
-    auto _Same = [](const char_type* _A, const char_type* _B) {
-        return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(_A)),
-                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(_B)));
+    // equal, and never a load beyond the n units.
+    auto same = [](const char_type* a, const char_type* b) {
+        return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
     };
-    for (; _N >= 32; _P += 32, _Q += 32, _N -= 32) {
-        const __m128i _All =
-            _mm_and_si128(_mm_and_si128(_Same(_P, _Q), _Same(_P + 8, _Q + 8)),
-                          _mm_and_si128(_Same(_P + 16, _Q + 16), _Same(_P + 24, _Q + 24)));
-        if (_mm_movemask_epi8(_All) != 0xFFFF)
+    for (; n >= 32; left += 32, right += 32, n -= 32) {
+        const __m128i all =
+            _mm_and_si128(_mm_and_si128(same(left, right), same(left + 8, right + 8)),
+                          _mm_and_si128(same(left + 16, right + 16), same(left + 24, right + 24)));
+        if (_mm_movemask_epi8(all) != 0xFFFF)
             break; // the blocks below find which unit
     }
-    for (; _N >= 8; _P += 8, _Q += 8, _N -= 8) {
-        const unsigned _Diff = static_cast<unsigned>(_mm_movemask_epi8(_Same(_P, _Q))) ^ 0xFFFFu;
-        if (_Diff != 0) {
+    for (; n >= 8; left += 8, right += 8, n -= 8) {
+        const unsigned diff = static_cast<unsigned>(_mm_movemask_epi8(same(left, right))) ^ 0xFFFFu;
+        if (diff != 0) {
             // Two mask bits per unit.
-            const unsigned _K = static_cast<unsigned>(__builtin_ctz(_Diff)) / 2;
-            return _P[_K] < _Q[_K] ? -1 : +1;
+            const unsigned k = static_cast<unsigned>(__builtin_ctz(diff)) / 2;
+            return left[k] < right[k] ? -1 : +1;
         }
     }
 #endif
-    for (; _N != 0; ++_P, ++_Q, --_N)
-        if (*_P != *_Q)
-            return *_P < *_Q ? -1 : +1;
+    for (; n != 0; ++left, ++right, --n)
+        if (*left != *right)
+            return *left < *right ? -1 : +1;
     return 0;
 }
 
-unsigned int _Wtraits::length(const char_type* _P) {
-    const char_type* _Q = _P;
-    while (*_Q != 0)
-        ++_Q;
-    return static_cast<unsigned int>(_Q - _P);
+unsigned int wide_traits::length(const char_type* ptr) {
+    const char_type* end = ptr;
+    while (*end != 0)
+        ++end;
+    return static_cast<unsigned int>(end - ptr);
 }
 
-unsigned short* _Wtraits::copy(char_type* _D, const char_type* _S, unsigned int _N) {
-    return _N == 0 ? _D : static_cast<char_type*>(std::memcpy(_D, _S, _N * sizeof(char_type)));
+unsigned short* wide_traits::copy(char_type* dst, const char_type* src, unsigned int n) {
+    return n == 0 ? dst : static_cast<char_type*>(std::memcpy(dst, src, n * sizeof(char_type)));
 }
 
-const unsigned short* _Wtraits::find(const char_type* _P, unsigned int _N, const char_type& _C) {
+const unsigned short* wide_traits::find(const char_type* ptr, unsigned int n, const char_type& ch) {
 #if defined(__SSE2__)
     // A unit at a time is over twenty times slower per byte than the narrow
     // string's memchr. Compare eight whole units at once instead (never bytes:
     // a byte search would match across unit boundaries), four blocks per test
-    // while nothing is found, and never load beyond the _N units.
-    const __m128i _Key = _mm_set1_epi16(static_cast<short>(_C));
-    auto _Hits = [&_Key](const char_type* _Q) {
-        return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(_Q)), _Key);
+    // while nothing is found, and never load beyond the n units.
+    const __m128i key = _mm_set1_epi16(static_cast<short>(ch));
+    auto hits = [&key](const char_type* at) {
+        return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), key);
     };
-    for (; _N >= 32; _P += 32, _N -= 32) {
-        const __m128i _Any = _mm_or_si128(_mm_or_si128(_Hits(_P), _Hits(_P + 8)),
-                                          _mm_or_si128(_Hits(_P + 16), _Hits(_P + 24)));
-        if (_mm_movemask_epi8(_Any) != 0)
+    for (; n >= 32; ptr += 32, n -= 32) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(hits(ptr), hits(ptr + 8)),
+                                         _mm_or_si128(hits(ptr + 16), hits(ptr + 24)));
+        if (_mm_movemask_epi8(any) != 0)
             break; // the blocks below find which unit
     }
-    for (; _N >= 8; _P += 8, _N -= 8) {
-        const unsigned _Mask = static_cast<unsigned>(_mm_movemask_epi8(_Hits(_P)));
-        if (_Mask != 0)
-            return _P + __builtin_ctz(_Mask) / 2; // two mask bits per unit
+    for (; n >= 8; ptr += 8, n -= 8) {
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits(ptr)));
+        if (mask != 0)
+            return ptr + __builtin_ctz(mask) / 2; // two mask bits per unit
     }
 #endif
-    for (; _N != 0; ++_P, --_N)
-        if (*_P == _C)
-            return _P;
+    for (; n != 0; ++ptr, --n)
+        if (*ptr == ch)
+            return ptr;
     return nullptr;
 }
 
-unsigned short* _Wtraits::move(char_type* _D, const char_type* _S, unsigned int _N) {
+unsigned short* wide_traits::move(char_type* dst, const char_type* src, unsigned int n) {
     // The unit move copies backwards exactly when the destination starts inside
     // the source; memmove chooses the same direction, so the result is the same.
-    return _N == 0 ? _D : static_cast<char_type*>(std::memmove(_D, _S, _N * sizeof(char_type)));
+    return n == 0 ? dst : static_cast<char_type*>(std::memmove(dst, src, n * sizeof(char_type)));
 }
 
-unsigned short _Wtraits::to_char_type(const int_type& _I) { return _I; }
+unsigned short wide_traits::to_char_type(const int_type& value) { return value; }
 
-unsigned short _Wtraits::to_int_type(const char_type& _C) { return _C; }
+unsigned short wide_traits::to_int_type(const char_type& ch) { return ch; }
 
-bool _Wtraits::eq_int_type(const int_type& _X, const int_type& _Y) { return _X == _Y; }
+bool wide_traits::eq_int_type(const int_type& left, const int_type& right) { return left == right; }
 
-unsigned short _Wtraits::eof() { return 0xFFFF; }
+unsigned short wide_traits::eof() { return 0xFFFF; }
 
-unsigned short _Wtraits::not_eof(const int_type& _I) { return _I == eof() ? 0 : _I; }
+unsigned short wide_traits::not_eof(const int_type& value) { return value == eof() ? 0 : value; }
 
 } // namespace zub
+
+#endif

@@ -1,111 +1,120 @@
-// Comparison, the relational operators and concatenation. Included once, by
-// string.cpp.
+// Comparison, the relational operators and concatenation.
 //
 // Every comparison ends in the counted compare, and every relational operator
 // looks only at the sign of a compare, so the narrow string (memcmp's value)
 // and the wide string (exactly -1, 0, +1) order alike.
+#ifndef ZUBCPRT_STRING_COMPARE_TCC
+#define ZUBCPRT_STRING_COMPARE_TCC
+
+#include "basic_string.h"
+#include "char_traits.tcc"
 
 namespace zub {
 
-template <class _E, class _Tr, class _A>
-int basic_string<_E, _Tr, _A>::compare(const basic_string& _X) const {
-    return compare(0, _Length, _X.c_str(), _X._Length);
+template <class CharT, class Traits, class Alloc>
+int basic_string<CharT, Traits, Alloc>::compare(const basic_string& str) const {
+    return compare(0, _Length, str.c_str(), str._Length);
 }
 
-template <class _E, class _Tr, class _A>
-int basic_string<_E, _Tr, _A>::compare(size_type _P0, size_type _N0, const basic_string& _X) const {
-    return compare(_P0, _N0, _X, 0, npos);
+template <class CharT, class Traits, class Alloc>
+int basic_string<CharT, Traits, Alloc>::compare(size_type pos, size_type n,
+                                                const basic_string& str) const {
+    return compare(pos, n, str, 0, npos);
 }
 
-template <class _E, class _Tr, class _A>
-int basic_string<_E, _Tr, _A>::compare(size_type _P0, size_type _N0, const basic_string& _X,
-                                       size_type _P, size_type _M) const {
+template <class CharT, class Traits, class Alloc>
+int basic_string<CharT, Traits, Alloc>::compare(size_type pos, size_type n, const basic_string& str,
+                                                size_type spos, size_type sn) const {
     // The argument's position is checked before this string's.
-    if (_P > _X._Length)
+    if (spos > str._Length)
         _Xran();
-    if (_X._Length - _P < _M)
-        _M = _X._Length - _P;
-    return compare(_P0, _N0, _X.c_str() + _P, _M);
+    if (str._Length - spos < sn)
+        sn = str._Length - spos;
+    return compare(pos, n, str.c_str() + spos, sn);
 }
 
-template <class _E, class _Tr, class _A>
-int basic_string<_E, _Tr, _A>::compare(const _E* _S) const {
-    return compare(0, _Length, _S, _Tr::length(_S));
+template <class CharT, class Traits, class Alloc>
+int basic_string<CharT, Traits, Alloc>::compare(const CharT* ptr) const {
+    return compare(0, _Length, ptr, Traits::length(ptr));
 }
 
-template <class _E, class _Tr, class _A>
-int basic_string<_E, _Tr, _A>::compare(size_type _P0, size_type _N0, const _E* _S) const {
-    return compare(_P0, _N0, _S, _Tr::length(_S));
+template <class CharT, class Traits, class Alloc>
+int basic_string<CharT, Traits, Alloc>::compare(size_type pos, size_type n,
+                                                const CharT* ptr) const {
+    return compare(pos, n, ptr, Traits::length(ptr));
 }
 
-template <class _E, class _Tr, class _A>
-int basic_string<_E, _Tr, _A>::compare(size_type _P0, size_type _N0, const _E* _S,
-                                       size_type _M) const {
-    if (_P0 > _Length)
+template <class CharT, class Traits, class Alloc>
+int basic_string<CharT, Traits, Alloc>::compare(size_type pos, size_type n, const CharT* ptr,
+                                                size_type sn) const {
+    if (pos > _Length)
         _Xran();
-    if (_Length - _P0 < _N0)
-        _N0 = _Length - _P0;
+    if (_Length - pos < n)
+        n = _Length - pos;
     // One traits compare over the common length, whose value (memcmp's, for the
     // narrow string) is the answer when it is not 0; without storage the count
     // is 0 and no text is passed.
-    const int _R = _Tr::compare(_Psum(_Text, _P0), _S, _N0 < _M ? _N0 : _M);
-    if (_R != 0)
-        return _R;
+    const int order = Traits::compare(_Psum(_Text, pos), ptr, n < sn ? n : sn);
+    if (order != 0)
+        return order;
     // Equal over the common length: a proper prefix orders first.
-    return _N0 < _M ? -1 : _N0 == _M ? 0 : +1;
+    return n < sn ? -1 : n == sn ? 0 : +1;
 }
 
 // The relational operators. == and < decide through compare, run on the
 // string operand; the others are built from them.
 
-template <class _E, class _Tr, class _A>
-bool operator==(const basic_string<_E, _Tr, _A>& _L, const basic_string<_E, _Tr, _A>& _R) {
-    return _L.compare(_R) == 0;
+template <class CharT, class Traits, class Alloc>
+bool operator==(const basic_string<CharT, Traits, Alloc>& lhs,
+                const basic_string<CharT, Traits, Alloc>& rhs) {
+    return lhs.compare(rhs) == 0;
 }
 
-template <class _E, class _Tr, class _A>
-bool operator==(const _E* _L, const basic_string<_E, _Tr, _A>& _R) {
-    return _R.compare(_L) == 0;
+template <class CharT, class Traits, class Alloc>
+bool operator==(const CharT* lhs, const basic_string<CharT, Traits, Alloc>& rhs) {
+    return rhs.compare(lhs) == 0;
 }
 
-template <class _E, class _Tr, class _A>
-bool operator==(const basic_string<_E, _Tr, _A>& _L, const _E* _R) {
-    return _L.compare(_R) == 0;
+template <class CharT, class Traits, class Alloc>
+bool operator==(const basic_string<CharT, Traits, Alloc>& lhs, const CharT* rhs) {
+    return lhs.compare(rhs) == 0;
 }
 
-template <class _E, class _Tr, class _A>
-bool operator<(const basic_string<_E, _Tr, _A>& _L, const basic_string<_E, _Tr, _A>& _R) {
-    return _L.compare(_R) < 0;
+template <class CharT, class Traits, class Alloc>
+bool operator<(const basic_string<CharT, Traits, Alloc>& lhs,
+               const basic_string<CharT, Traits, Alloc>& rhs) {
+    return lhs.compare(rhs) < 0;
 }
 
-template <class _E, class _Tr, class _A>
-bool operator<(const _E* _L, const basic_string<_E, _Tr, _A>& _R) {
-    return _R.compare(_L) > 0;
+template <class CharT, class Traits, class Alloc>
+bool operator<(const CharT* lhs, const basic_string<CharT, Traits, Alloc>& rhs) {
+    return rhs.compare(lhs) > 0;
 }
 
-template <class _E, class _Tr, class _A>
-bool operator<(const basic_string<_E, _Tr, _A>& _L, const _E* _R) {
-    return _L.compare(_R) < 0;
+template <class CharT, class Traits, class Alloc>
+bool operator<(const basic_string<CharT, Traits, Alloc>& lhs, const CharT* rhs) {
+    return lhs.compare(rhs) < 0;
 }
 
 // An operator written the same way in its three forms.
-#define ZUBCPRT_STRING_DERIVED_RELATION(_Op, _Result)                                              \
-    template <class _E, class _Tr, class _A>                                                       \
-    bool operator _Op(const basic_string<_E, _Tr, _A>& _L, const basic_string<_E, _Tr, _A>& _R) {  \
-        return _Result;                                                                            \
+#define ZUBCPRT_STRING_DERIVED_RELATION(op, result)                                                \
+    template <class CharT, class Traits, class Alloc>                                              \
+    bool operator op(const basic_string<CharT, Traits, Alloc>& lhs,                                \
+                     const basic_string<CharT, Traits, Alloc>& rhs) {                              \
+        return result;                                                                             \
     }                                                                                              \
-    template <class _E, class _Tr, class _A>                                                       \
-    bool operator _Op(const _E* _L, const basic_string<_E, _Tr, _A>& _R) {                         \
-        return _Result;                                                                            \
+    template <class CharT, class Traits, class Alloc>                                              \
+    bool operator op(const CharT* lhs, const basic_string<CharT, Traits, Alloc>& rhs) {            \
+        return result;                                                                             \
     }                                                                                              \
-    template <class _E, class _Tr, class _A>                                                       \
-    bool operator _Op(const basic_string<_E, _Tr, _A>& _L, const _E* _R) {                         \
-        return _Result;                                                                            \
+    template <class CharT, class Traits, class Alloc>                                              \
+    bool operator op(const basic_string<CharT, Traits, Alloc>& lhs, const CharT* rhs) {            \
+        return result;                                                                             \
     }
-ZUBCPRT_STRING_DERIVED_RELATION(!=, !(_L == _R))
-ZUBCPRT_STRING_DERIVED_RELATION(>, _R < _L)
-ZUBCPRT_STRING_DERIVED_RELATION(<=, !(_R < _L))
-ZUBCPRT_STRING_DERIVED_RELATION(>=, !(_L < _R))
+ZUBCPRT_STRING_DERIVED_RELATION(!=, !(lhs == rhs))
+ZUBCPRT_STRING_DERIVED_RELATION(>, rhs < lhs)
+ZUBCPRT_STRING_DERIVED_RELATION(<=, !(rhs < lhs))
+ZUBCPRT_STRING_DERIVED_RELATION(>=, !(lhs < rhs))
 #undef ZUBCPRT_STRING_DERIVED_RELATION
 
 // Concatenation builds one temporary from the left operand (sharing a left
@@ -115,30 +124,39 @@ ZUBCPRT_STRING_DERIVED_RELATION(>=, !(_L < _R))
 // copy, which takes over the temporary's block instead of copying its units.
 // The temporary dies after that, also when the append raises.
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A> operator+(const basic_string<_E, _Tr, _A>& _L,
-                                    const basic_string<_E, _Tr, _A>& _R) {
-    return basic_string<_E, _Tr, _A>(_L).append(_R, 0, basic_string<_E, _Tr, _A>::npos);
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc> operator+(const basic_string<CharT, Traits, Alloc>& lhs,
+                                             const basic_string<CharT, Traits, Alloc>& rhs) {
+    return basic_string<CharT, Traits, Alloc>(lhs).append(rhs, 0,
+                                                          basic_string<CharT, Traits, Alloc>::npos);
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A> operator+(const _E* _L, const basic_string<_E, _Tr, _A>& _R) {
-    return basic_string<_E, _Tr, _A>(_L).append(_R, 0, basic_string<_E, _Tr, _A>::npos);
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc> operator+(const CharT* lhs,
+                                             const basic_string<CharT, Traits, Alloc>& rhs) {
+    return basic_string<CharT, Traits, Alloc>(lhs).append(rhs, 0,
+                                                          basic_string<CharT, Traits, Alloc>::npos);
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A> operator+(const _E _L, const basic_string<_E, _Tr, _A>& _R) {
-    return basic_string<_E, _Tr, _A>(1, _L).append(_R, 0, basic_string<_E, _Tr, _A>::npos);
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc> operator+(const CharT lhs,
+                                             const basic_string<CharT, Traits, Alloc>& rhs) {
+    return basic_string<CharT, Traits, Alloc>(1, lhs).append(
+        rhs, 0, basic_string<CharT, Traits, Alloc>::npos);
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A> operator+(const basic_string<_E, _Tr, _A>& _L, const _E* _R) {
-    return basic_string<_E, _Tr, _A>(_L).append(_R, _Tr::length(_R));
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc> operator+(const basic_string<CharT, Traits, Alloc>& lhs,
+                                             const CharT* rhs) {
+    return basic_string<CharT, Traits, Alloc>(lhs).append(rhs, Traits::length(rhs));
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A> operator+(const basic_string<_E, _Tr, _A>& _L, const _E _R) {
-    return basic_string<_E, _Tr, _A>(_L).append(1, _R);
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc> operator+(const basic_string<CharT, Traits, Alloc>& lhs,
+                                             const CharT rhs) {
+    return basic_string<CharT, Traits, Alloc>(lhs).append(1, rhs);
 }
 
 } // namespace zub
+
+#endif

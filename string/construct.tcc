@@ -1,10 +1,15 @@
 // The remaining constructors and assignments, and size and capacity.
-// Included once, by string.cpp.
 //
 // Each is a short composition of the storage members and of the editing workers;
 // what the composition settles is which rule applies: whole-value assignments
 // trim a large block, the range forms freeze and never trim, resize and reserve
 // keep what they can.
+#ifndef ZUBCPRT_STRING_CONSTRUCT_TCC
+#define ZUBCPRT_STRING_CONSTRUCT_TCC
+
+#include "basic_string.h"
+#include "block.h"
+#include "char_traits.tcc"
 
 namespace zub {
 
@@ -12,109 +17,119 @@ namespace zub {
 // constructor that raises leaves nothing behind: every assignment raises before
 // it takes a block.
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>::basic_string(const basic_string& _X, size_type _P, size_type _M,
-                                        const _A& _Al)
-    : _Alloc(_Al) {
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>::basic_string(const basic_string& str, size_type pos,
+                                                 size_type n, const Alloc& al)
+    : _Alloc(al) {
     _Tidy(false);
-    assign(_X, _P, _M);
+    assign(str, pos, n);
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>::basic_string(const _E* _S, size_type _N, const _A& _Al) : _Alloc(_Al) {
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>::basic_string(const CharT* ptr, size_type n, const Alloc& al)
+    : _Alloc(al) {
     _Tidy(false);
-    assign(_S, _N);
+    assign(ptr, n);
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>::basic_string(size_type _N, _E _C, const _A& _Al) : _Alloc(_Al) {
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>::basic_string(size_type n, CharT ch, const Alloc& al)
+    : _Alloc(al) {
     _Tidy(false);
-    assign(_N, _C);
+    assign(n, ch);
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>::basic_string(const _E* _F, const _E* _L, const _A& _Al) : _Alloc(_Al) {
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>::basic_string(const CharT* first, const CharT* last,
+                                                 const Alloc& al)
+    : _Alloc(al) {
     _Tidy(false);
-    assign(_F, _L);
+    assign(first, last);
 }
 
 // Assignments
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::operator=(const _E* _S) {
-    return assign(_S, _Tr::length(_S));
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>&
+basic_string<CharT, Traits, Alloc>::operator=(const CharT* ptr) {
+    return assign(ptr, Traits::length(ptr));
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::operator=(_E _C) {
-    return assign(1, _C);
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::operator=(CharT ch) {
+    return assign(1, ch);
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::assign(const _E* _S) {
-    return assign(_S, _Tr::length(_S));
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::assign(const CharT* ptr) {
+    return assign(ptr, Traits::length(ptr));
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::assign(size_type _N, _E _C) {
-    if (_N == npos)
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::assign(size_type n,
+                                                                               CharT ch) {
+    if (n == npos)
         _Xlen();
     // A whole new value: trimmed like the other whole-value assignments.
-    if (_Grow(_N, true)) {
-        _Tr::assign(_Text, _N, _C);
-        _Eos(_N);
+    if (_Grow(n, true)) {
+        Traits::assign(_Text, n, ch);
+        _Eos(n);
     }
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::assign(const _E* _F, const _E* _L) {
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::assign(const CharT* first,
+                                                                               const CharT* last) {
     // Frozen first, so that begin() and end() below name the block the replace
     // works in; the replace freezes again after any reallocation.
     _Freeze();
-    return replace(begin(), end(), _F, _L);
+    return replace(begin(), end(), first, last);
 }
 
 // Size and capacity
 
-template <class _E, class _Tr, class _A>
-void basic_string<_E, _Tr, _A>::resize(size_type _N, _E _C) {
-    if (_Length < _N)
-        append(_N - _Length, _C);
+template <class CharT, class Traits, class Alloc>
+void basic_string<CharT, Traits, Alloc>::resize(size_type n, CharT ch) {
+    if (_Length < n)
+        append(n - _Length, ch);
     else
-        erase(_N, npos);
+        erase(n, npos);
 }
 
-template <class _E, class _Tr, class _A>
-void basic_string<_E, _Tr, _A>::resize(size_type _N) {
-    resize(_N, _E());
+template <class CharT, class Traits, class Alloc>
+void basic_string<CharT, Traits, Alloc>::resize(size_type n) {
+    resize(n, CharT());
 }
 
-template <class _E, class _Tr, class _A>
-void basic_string<_E, _Tr, _A>::reserve(size_type _N) {
+template <class CharT, class Traits, class Alloc>
+void basic_string<CharT, Traits, Alloc>::reserve(size_type n) {
     // Never shrinks, and within the capacity leaves sharing and freezing alone.
-    if (_Reserved < _N)
-        _Grow(_N, false);
+    if (_Reserved < n)
+        _Grow(n, false);
 }
 
-template <class _E, class _Tr, class _A>
-void basic_string<_E, _Tr, _A>::swap(basic_string& _X) {
+template <class CharT, class Traits, class Alloc>
+void basic_string<CharT, Traits, Alloc>::swap(basic_string& str) {
     // Allocators are interchangeable, so the blocks change hands directly, with
     // their share counts and frozen marks; _Alloc stays with each object.
-    _E* const _Text0 = _Text;
-    const size_type _Length0 = _Length;
-    const size_type _Reserved0 = _Reserved;
-    _Text = _X._Text;
-    _Length = _X._Length;
-    _Reserved = _X._Reserved;
-    _X._Text = _Text0;
-    _X._Length = _Length0;
-    _X._Reserved = _Reserved0;
+    CharT* const old_text = _Text;
+    const size_type old_len = _Length;
+    const size_type old_cap = _Reserved;
+    _Text = str._Text;
+    _Length = str._Length;
+    _Reserved = str._Reserved;
+    str._Text = old_text;
+    str._Length = old_len;
+    str._Reserved = old_cap;
 }
 
-template <class _E, class _Tr, class _A>
-_A basic_string<_E, _Tr, _A>::get_allocator() const {
+template <class CharT, class Traits, class Alloc>
+Alloc basic_string<CharT, Traits, Alloc>::get_allocator() const {
     return _Alloc;
 }
 
 } // namespace zub
+
+#endif

@@ -1,4 +1,4 @@
-// Editing: append, insert, erase and replace. Included once, by string.cpp.
+// Editing: append, insert, erase and replace.
 //
 // The counted forms do the work, each in the same order: positions, clamping,
 // the length check, the storage step (_Grow without trim), the tail move, the new
@@ -15,333 +15,365 @@
 // block back before it reads them. A shared block needs no copy: the edit first
 // moves this string to a block of its own and leaves the shared one, untouched,
 // to its other owners.
+#ifndef ZUBCPRT_STRING_EDIT_TCC
+#define ZUBCPRT_STRING_EDIT_TCC
+
+#include "basic_string.h"
+#include "block.h"
+#include "char_traits.tcc"
 
 namespace zub {
-namespace {
+namespace detail {
 
-// True when an edit of the string whose text is _Text, with the share count
-// _Count, may move or give back the _N units from _S before it reads them: they
-// lie in its block, and the block is private or frozen. A valid source that
-// reaches into the block starts in it.
-template <class _E>
-bool _Source_in_block(const _E* _S, unsigned int _N, const _E* _Text, unsigned int _Reserved,
-                      unsigned char _Count) {
-    return _N != 0 && !_Is_shared(_Count) && _Points_into(_S, _Text, _Reserved);
+// The middle of replace(pos, n, ...), once every check has passed and the block
+// is no longer shared: the tail of units behind the n removed at pos moves to
+// follow the sn new ones, towards the front before the storage step (grow, which
+// is str's _Grow, without trim) and towards the back after it, so no unit moves
+// beyond the room of the block. text is str's own field, read again after the
+// storage step. True when the caller is to write the sn units at pos and end the
+// text; false when nothing is left to do: both counts are 0, or the storage step
+// has emptied the string.
+template <class Traits, class String, class CharT>
+bool replace_room(String& str, bool (String::*grow)(unsigned int, bool), CharT* const& text,
+                  unsigned int length, unsigned int pos, unsigned int n, unsigned int sn) {
+    const unsigned int tail = length - pos - n;
+    if (sn < n)
+        Traits::move(text + pos + sn, text + pos + n, tail);
+    if (sn == 0 && n == 0)
+        return false;
+    if (!(str.*grow)(length - n + sn, false))
+        return false;
+    if (n < sn)
+        Traits::move(text + pos + sn, text + pos + n, tail);
+    return true;
 }
 
-} // namespace
+} // namespace detail
 
 // append
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::append(const basic_string& _X, size_type _P,
-                                                             size_type _M) {
-    if (_X._Length < _P)
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>&
+basic_string<CharT, Traits, Alloc>::append(const basic_string& str, size_type pos, size_type n) {
+    if (str._Length < pos)
         _Xran();
-    if (_X._Length - _P < _M)
-        _M = _X._Length - _P;
-    if (npos - _M <= _Length)
+    if (str._Length - pos < n)
+        n = str._Length - pos;
+    if (npos - n <= _Length)
         _Xlen();
-    if (_M == 0)
+    if (n == 0)
         return *this;
-    const size_type _Num = _Length + _M;
-    _Grow(_Num, false);
-    // _X is read only now: when it is this string, its units have just come to
+    const size_type new_len = _Length + n;
+    _Grow(new_len, false);
+    // str is read only now: when it is this string, its units have just come to
     // rest in the block they are appended in, below the units written.
-    _Tr::copy(_Text + _Length, _X.c_str() + _P, _M);
-    _Eos(_Num);
+    Traits::copy(_Text + _Length, str.c_str() + pos, n);
+    _Eos(new_len);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::append(const _E* _S, size_type _M) {
-    if (npos - _M <= _Length)
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::append(const CharT* ptr,
+                                                                               size_type n) {
+    if (npos - n <= _Length)
         _Xlen();
-    if (_M == 0)
+    if (n == 0)
         return *this;
-    if (_Text != nullptr && _Source_in_block(_S, _M, _Text, _Reserved, _Refcnt(_Text)))
-        return append(basic_string(_S, _M, _Alloc).c_str(), _M);
-    const size_type _Num = _Length + _M;
-    _Grow(_Num, false);
-    _Tr::copy(_Text + _Length, _S, _M);
-    _Eos(_Num);
+    if (detail::source_in_block(ptr, n, _Text, _Reserved))
+        return append(basic_string(ptr, n, _Alloc).c_str(), n);
+    const size_type new_len = _Length + n;
+    _Grow(new_len, false);
+    Traits::copy(_Text + _Length, ptr, n);
+    _Eos(new_len);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::append(size_type _M, _E _C) {
-    if (npos - _M <= _Length)
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::append(size_type n,
+                                                                               CharT ch) {
+    if (npos - n <= _Length)
         _Xlen();
-    if (_M == 0)
+    if (n == 0)
         return *this;
-    const size_type _Num = _Length + _M;
-    _Grow(_Num, false);
-    _Tr::assign(_Text + _Length, _M, _C);
-    _Eos(_Num);
+    const size_type new_len = _Length + n;
+    _Grow(new_len, false);
+    Traits::assign(_Text + _Length, n, ch);
+    _Eos(new_len);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::append(const basic_string& _X) {
-    return append(_X, 0, npos);
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>&
+basic_string<CharT, Traits, Alloc>::append(const basic_string& str) {
+    return append(str, 0, npos);
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::append(const _E* _S) {
-    return append(_S, _Tr::length(_S));
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::append(const CharT* ptr) {
+    return append(ptr, Traits::length(ptr));
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::append(const _E* _F, const _E* _L) {
-    return replace(end(), end(), _F, _L);
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::append(const CharT* first,
+                                                                               const CharT* last) {
+    return replace(end(), end(), first, last);
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::operator+=(const basic_string& _X) {
-    return append(_X, 0, npos);
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>&
+basic_string<CharT, Traits, Alloc>::operator+=(const basic_string& str) {
+    return append(str, 0, npos);
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::operator+=(const _E* _S) {
-    return append(_S, _Tr::length(_S));
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>&
+basic_string<CharT, Traits, Alloc>::operator+=(const CharT* ptr) {
+    return append(ptr, Traits::length(ptr));
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::operator+=(_E _C) {
-    return append(1, _C);
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::operator+=(CharT ch) {
+    return append(1, ch);
 }
 
 // insert
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::insert(size_type _P0, const basic_string& _X,
-                                                             size_type _P, size_type _M) {
-    if (_Length < _P0 || _X._Length < _P)
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>&
+basic_string<CharT, Traits, Alloc>::insert(size_type pos, const basic_string& str, size_type spos,
+                                           size_type n) {
+    if (_Length < pos || str._Length < spos)
         _Xran();
-    if (_X._Length - _P < _M)
-        _M = _X._Length - _P;
+    if (str._Length - spos < n)
+        n = str._Length - spos;
     // The units of another string stay where they are while this one changes, so
     // they can be taken now; this string's own are copied aside by the array form,
     // which makes the remaining checks in the same order.
-    return insert(_P0, _X.c_str() + _P, _M);
+    return insert(pos, str.c_str() + spos, n);
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::insert(size_type _P0, const _E* _S,
-                                                             size_type _M) {
-    if (_Length < _P0)
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>&
+basic_string<CharT, Traits, Alloc>::insert(size_type pos, const CharT* ptr, size_type n) {
+    if (_Length < pos)
         _Xran();
-    if (npos - _M <= _Length)
+    if (npos - n <= _Length)
         _Xlen();
-    if (_M == 0)
+    if (n == 0)
         return *this;
-    if (_Text != nullptr && _Source_in_block(_S, _M, _Text, _Reserved, _Refcnt(_Text)))
-        return insert(_P0, basic_string(_S, _M, _Alloc).c_str(), _M);
-    const size_type _Num = _Length + _M;
-    _Grow(_Num, false);
-    _Tr::move(_Text + _P0 + _M, _Text + _P0, _Length - _P0);
-    _Tr::copy(_Text + _P0, _S, _M);
-    _Eos(_Num);
+    if (detail::source_in_block(ptr, n, _Text, _Reserved))
+        return insert(pos, basic_string(ptr, n, _Alloc).c_str(), n);
+    const size_type new_len = _Length + n;
+    _Grow(new_len, false);
+    Traits::move(_Text + pos + n, _Text + pos, _Length - pos);
+    Traits::copy(_Text + pos, ptr, n);
+    _Eos(new_len);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::insert(size_type _P0, size_type _M, _E _C) {
-    if (_Length < _P0)
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>&
+basic_string<CharT, Traits, Alloc>::insert(size_type pos, size_type n, CharT ch) {
+    if (_Length < pos)
         _Xran();
-    if (npos - _M <= _Length)
+    if (npos - n <= _Length)
         _Xlen();
-    if (_M == 0)
+    if (n == 0)
         return *this;
-    const size_type _Num = _Length + _M;
-    _Grow(_Num, false);
-    _Tr::move(_Text + _P0 + _M, _Text + _P0, _Length - _P0);
-    _Tr::assign(_Text + _P0, _M, _C);
-    _Eos(_Num);
+    const size_type new_len = _Length + n;
+    _Grow(new_len, false);
+    Traits::move(_Text + pos + n, _Text + pos, _Length - pos);
+    Traits::assign(_Text + pos, n, ch);
+    _Eos(new_len);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::insert(size_type _P0,
-                                                             const basic_string& _X) {
-    return insert(_P0, _X, 0, npos);
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>&
+basic_string<CharT, Traits, Alloc>::insert(size_type pos, const basic_string& str) {
+    return insert(pos, str, 0, npos);
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::insert(size_type _P0, const _E* _S) {
-    return insert(_P0, _S, _Tr::length(_S));
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::insert(size_type pos,
+                                                                               const CharT* ptr) {
+    return insert(pos, ptr, Traits::length(ptr));
 }
 
-template <class _E, class _Tr, class _A>
-typename basic_string<_E, _Tr, _A>::iterator basic_string<_E, _Tr, _A>::insert(iterator _It,
-                                                                               _E _C) {
-    const size_type _Off = _Pdif(_It, begin());
-    insert(_Off, 1, _C);
-    return begin() + _Off;
+template <class CharT, class Traits, class Alloc>
+typename basic_string<CharT, Traits, Alloc>::iterator
+basic_string<CharT, Traits, Alloc>::insert(iterator it, CharT ch) {
+    const size_type off = _Pdif(it, begin());
+    insert(off, 1, ch);
+    return begin() + off;
 }
 
-template <class _E, class _Tr, class _A>
-void basic_string<_E, _Tr, _A>::insert(iterator _It, size_type _M, _E _C) {
-    const size_type _Off = _Pdif(_It, begin());
-    insert(_Off, _M, _C);
+template <class CharT, class Traits, class Alloc>
+void basic_string<CharT, Traits, Alloc>::insert(iterator it, size_type n, CharT ch) {
+    const size_type off = _Pdif(it, begin());
+    insert(off, n, ch);
 }
 
-template <class _E, class _Tr, class _A>
-void basic_string<_E, _Tr, _A>::insert(iterator _It, const _E* _F, const _E* _L) {
-    replace(_It, _It, _F, _L);
+template <class CharT, class Traits, class Alloc>
+void basic_string<CharT, Traits, Alloc>::insert(iterator it, const CharT* first,
+                                                const CharT* last) {
+    replace(it, it, first, last);
 }
 
 // erase
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::erase(size_type _P0, size_type _M) {
-    if (_Length < _P0)
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::erase(size_type pos,
+                                                                              size_type n) {
+    if (_Length < pos)
         _Xran();
     // Unshared even when nothing is removed: callers count on a private block.
     _Split();
-    if (_Length - _P0 < _M)
-        _M = _Length - _P0;
-    if (_M == 0)
+    if (_Length - pos < n)
+        n = _Length - pos;
+    if (n == 0)
         return *this;
-    _Tr::move(_Text + _P0, _Text + _P0 + _M, _Length - _P0 - _M);
+    Traits::move(_Text + pos, _Text + pos + n, _Length - pos - n);
     // A shorter length never reallocates; at 0 _Grow has emptied the text itself.
-    const size_type _Num = _Length - _M;
-    if (_Grow(_Num, false))
-        _Eos(_Num);
+    const size_type new_len = _Length - n;
+    if (_Grow(new_len, false))
+        _Eos(new_len);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
 }
 
-template <class _E, class _Tr, class _A>
-typename basic_string<_E, _Tr, _A>::iterator basic_string<_E, _Tr, _A>::erase(iterator _It) {
-    const size_type _Off = _Pdif(_It, begin());
-    erase(_Off, 1);
-    return _Psum(_Text, _Off);
+template <class CharT, class Traits, class Alloc>
+typename basic_string<CharT, Traits, Alloc>::iterator
+basic_string<CharT, Traits, Alloc>::erase(iterator it) {
+    const size_type off = _Pdif(it, begin());
+    erase(off, 1);
+    return _Psum(_Text, off);
 }
 
-template <class _E, class _Tr, class _A>
-typename basic_string<_E, _Tr, _A>::iterator basic_string<_E, _Tr, _A>::erase(iterator _F,
-                                                                              iterator _L) {
-    const size_type _Off = _Pdif(_F, begin());
-    erase(_Off, _Pdif(_L, _F));
-    return _Psum(_Text, _Off);
+template <class CharT, class Traits, class Alloc>
+typename basic_string<CharT, Traits, Alloc>::iterator
+basic_string<CharT, Traits, Alloc>::erase(iterator first, iterator last) {
+    const size_type off = _Pdif(first, begin());
+    erase(off, _Pdif(last, first));
+    return _Psum(_Text, off);
 }
 
 // replace
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::replace(size_type _P0, size_type _N0,
-                                                              const basic_string& _X, size_type _P,
-                                                              size_type _M) {
-    if (_Length < _P0 || _X._Length < _P)
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>&
+basic_string<CharT, Traits, Alloc>::replace(size_type pos, size_type n, const basic_string& str,
+                                            size_type spos, size_type sn) {
+    if (_Length < pos || str._Length < spos)
         _Xran();
-    if (_X._Length - _P < _M)
-        _M = _X._Length - _P;
+    if (str._Length - spos < sn)
+        sn = str._Length - spos;
     // As in insert: another string's units stay put; this string's are copied aside.
-    return replace(_P0, _N0, _X.c_str() + _P, _M);
+    return replace(pos, n, str.c_str() + spos, sn);
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::replace(size_type _P0, size_type _N0,
-                                                              const _E* _S, size_type _M) {
-    if (_Length < _P0)
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>&
+basic_string<CharT, Traits, Alloc>::replace(size_type pos, size_type n, const CharT* ptr,
+                                            size_type sn) {
+    if (_Length < pos)
         _Xran();
-    if (_Length - _P0 < _N0)
-        _N0 = _Length - _P0;
-    if (npos - _M <= _Length - _N0)
+    if (_Length - pos < n)
+        n = _Length - pos;
+    if (npos - sn <= _Length - n)
         _Xlen();
-    if (_Text != nullptr && _Source_in_block(_S, _M, _Text, _Reserved, _Refcnt(_Text)))
-        return replace(_P0, _N0, basic_string(_S, _M, _Alloc).c_str(), _M);
+    if (detail::source_in_block(ptr, sn, _Text, _Reserved))
+        return replace(pos, n, basic_string(ptr, sn, _Alloc).c_str(), sn);
+    const size_type new_len = _Length - n + sn;
     _Split();
-    const size_type _Rest = _Length - _P0 - _N0;
-    if (_M < _N0)
-        _Tr::move(_Text + _P0 + _M, _Text + _P0 + _N0, _Rest);
-    if (_M == 0 && _N0 == 0)
-        return *this;
-    const size_type _Num = _Length - _N0 + _M;
-    if (!_Grow(_Num, false))
-        return *this;
-    if (_N0 < _M)
-        _Tr::move(_Text + _P0 + _M, _Text + _P0 + _N0, _Rest);
-    _Tr::copy(_Text + _P0, _S, _M);
-    _Eos(_Num);
+    if (detail::replace_room<Traits>(*this, &basic_string::_Grow, _Text, _Length, pos, n, sn)) {
+        Traits::copy(_Text + pos, ptr, sn);
+        _Eos(new_len);
+    }
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::replace(size_type _P0, size_type _N0,
-                                                              size_type _M, _E _C) {
-    if (_Length < _P0)
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>&
+basic_string<CharT, Traits, Alloc>::replace(size_type pos, size_type n, size_type sn, CharT ch) {
+    if (_Length < pos)
         _Xran();
-    if (_Length - _P0 < _N0)
-        _N0 = _Length - _P0;
-    if (npos - _M <= _Length - _N0)
+    if (_Length - pos < n)
+        n = _Length - pos;
+    if (npos - sn <= _Length - n)
         _Xlen();
+    const size_type new_len = _Length - n + sn;
     _Split();
-    const size_type _Rest = _Length - _P0 - _N0;
-    if (_M < _N0)
-        _Tr::move(_Text + _P0 + _M, _Text + _P0 + _N0, _Rest);
-    if (_M == 0 && _N0 == 0)
-        return *this;
-    const size_type _Num = _Length - _N0 + _M;
-    if (!_Grow(_Num, false))
-        return *this;
-    if (_N0 < _M)
-        _Tr::move(_Text + _P0 + _M, _Text + _P0 + _N0, _Rest);
-    _Tr::assign(_Text + _P0, _M, _C);
-    _Eos(_Num);
+    if (detail::replace_room<Traits>(*this, &basic_string::_Grow, _Text, _Length, pos, n, sn)) {
+        Traits::assign(_Text + pos, sn, ch);
+        _Eos(new_len);
+    }
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::replace(iterator _F, iterator _L,
-                                                              const _E* _F2, const _E* _L2) {
-    const size_type _Off = _Pdif(_F, begin());
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>&
+basic_string<CharT, Traits, Alloc>::replace(iterator first, iterator last, const CharT* sfirst,
+                                            const CharT* slast) {
+    const size_type off = _Pdif(first, begin());
     // Neither bound is tested for null; a reversed range counts as huge and fails
     // the length check.
-    replace(_Off, _Pdif(_L, _F), _F2, static_cast<size_type>(_L2 - _F2));
+    replace(off, _Pdif(last, first), sfirst, static_cast<size_type>(slast - sfirst));
     // Frozen again: the edit may have moved the string to a new, unfrozen block.
     begin();
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::frozen);
     return *this;
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::replace(size_type _P0, size_type _N0,
-                                                              const basic_string& _X) {
-    return replace(_P0, _N0, _X, 0, npos);
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>&
+basic_string<CharT, Traits, Alloc>::replace(size_type pos, size_type n, const basic_string& str) {
+    return replace(pos, n, str, 0, npos);
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::replace(size_type _P0, size_type _N0,
-                                                              const _E* _S) {
-    return replace(_P0, _N0, _S, _Tr::length(_S));
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>&
+basic_string<CharT, Traits, Alloc>::replace(size_type pos, size_type n, const CharT* ptr) {
+    return replace(pos, n, ptr, Traits::length(ptr));
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::replace(iterator _F, iterator _L,
-                                                              const basic_string& _X) {
-    const size_type _Off = _Pdif(_F, begin());
-    return replace(_Off, _Pdif(_L, _F), _X, 0, npos);
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>&
+basic_string<CharT, Traits, Alloc>::replace(iterator first, iterator last,
+                                            const basic_string& str) {
+    const size_type off = _Pdif(first, begin());
+    return replace(off, _Pdif(last, first), str, 0, npos);
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::replace(iterator _F, iterator _L,
-                                                              const _E* _S, size_type _M) {
-    const size_type _Off = _Pdif(_F, begin());
-    return replace(_Off, _Pdif(_L, _F), _S, _M);
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>&
+basic_string<CharT, Traits, Alloc>::replace(iterator first, iterator last, const CharT* ptr,
+                                            size_type n) {
+    const size_type off = _Pdif(first, begin());
+    return replace(off, _Pdif(last, first), ptr, n);
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::replace(iterator _F, iterator _L,
-                                                              const _E* _S) {
-    const size_type _Off = _Pdif(_F, begin());
-    return replace(_Off, _Pdif(_L, _F), _S, _Tr::length(_S));
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>&
+basic_string<CharT, Traits, Alloc>::replace(iterator first, iterator last, const CharT* ptr) {
+    const size_type off = _Pdif(first, begin());
+    return replace(off, _Pdif(last, first), ptr, Traits::length(ptr));
 }
 
-template <class _E, class _Tr, class _A>
-basic_string<_E, _Tr, _A>& basic_string<_E, _Tr, _A>::replace(iterator _F, iterator _L,
-                                                              size_type _M, _E _C) {
-    const size_type _Off = _Pdif(_F, begin());
-    return replace(_Off, _Pdif(_L, _F), _M, _C);
+template <class CharT, class Traits, class Alloc>
+basic_string<CharT, Traits, Alloc>&
+basic_string<CharT, Traits, Alloc>::replace(iterator first, iterator last, size_type n, CharT ch) {
+    const size_type off = _Pdif(first, begin());
+    return replace(off, _Pdif(last, first), n, ch);
 }
 
 } // namespace zub
+
+#endif

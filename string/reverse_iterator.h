@@ -8,67 +8,67 @@
 
 namespace zub {
 
-template <class _It, class _Ty, class _Ref, class _Ptr, class _Dist>
+template <class Iter, class Unit, class Ref, class Ptr, class Dist>
 class reverse_iterator {
 public:
-    typedef _It iterator_type;
-    typedef _Ty value_type;
-    typedef _Ref reference;
-    typedef _Ptr pointer;
-    typedef _Dist difference_type;
+    typedef Iter iterator_type;
+    typedef Unit value_type;
+    typedef Ref reference;
+    typedef Ptr pointer;
+    typedef Dist difference_type;
 
     reverse_iterator() : _Current() {}
-    explicit reverse_iterator(_It _X) : _Current(_X) {}
+    explicit reverse_iterator(Iter it) : _Current(it) {}
 
-    _It base() const { return _Current; }
-    _Ref operator*() const {
-        _It _Tmp = _Current;
-        return *--_Tmp;
+    Iter base() const { return _Current; }
+    Ref operator*() const {
+        Iter old = _Current;
+        return *--old;
     }
-    _Ptr operator->() const { return &**this; }
-    _Ref operator[](_Dist _N) const { return *(*this + _N); }
+    Ptr operator->() const { return &**this; }
+    Ref operator[](Dist n) const { return *(*this + n); }
 
     reverse_iterator& operator++() {
         --_Current;
         return *this;
     }
     reverse_iterator operator++(int) {
-        reverse_iterator _Tmp = *this;
+        reverse_iterator old = *this;
         --_Current;
-        return _Tmp;
+        return old;
     }
     reverse_iterator& operator--() {
         ++_Current;
         return *this;
     }
     reverse_iterator operator--(int) {
-        reverse_iterator _Tmp = *this;
+        reverse_iterator old = *this;
         ++_Current;
-        return _Tmp;
+        return old;
     }
-    reverse_iterator& operator+=(_Dist _N) {
-        _Current -= _N;
+    reverse_iterator& operator+=(Dist n) {
+        _Current -= n;
         return *this;
     }
-    reverse_iterator operator+(_Dist _N) const { return reverse_iterator(_Current - _N); }
-    reverse_iterator& operator-=(_Dist _N) {
-        _Current += _N;
+    reverse_iterator operator+(Dist n) const { return reverse_iterator(_Current - n); }
+    reverse_iterator& operator-=(Dist n) {
+        _Current += n;
         return *this;
     }
-    reverse_iterator operator-(_Dist _N) const { return reverse_iterator(_Current + _N); }
-    _Dist operator-(const reverse_iterator& _Y) const {
-        return static_cast<_Dist>(_Y._Current - _Current);
+    reverse_iterator operator-(Dist n) const { return reverse_iterator(_Current + n); }
+    Dist operator-(const reverse_iterator& other) const {
+        return static_cast<Dist>(other._Current - _Current);
     }
 
-    bool operator==(const reverse_iterator& _Y) const { return _Current == _Y._Current; }
-    bool operator!=(const reverse_iterator& _Y) const { return _Current != _Y._Current; }
-    bool operator<(const reverse_iterator& _Y) const { return _Y._Current < _Current; }
-    bool operator>(const reverse_iterator& _Y) const { return _Current < _Y._Current; }
-    bool operator<=(const reverse_iterator& _Y) const { return !(_Current < _Y._Current); }
-    bool operator>=(const reverse_iterator& _Y) const { return !(_Y._Current < _Current); }
+    bool operator==(const reverse_iterator& other) const { return _Current == other._Current; }
+    bool operator!=(const reverse_iterator& other) const { return _Current != other._Current; }
+    bool operator<(const reverse_iterator& other) const { return other._Current < _Current; }
+    bool operator>(const reverse_iterator& other) const { return _Current < other._Current; }
+    bool operator<=(const reverse_iterator& other) const { return !(_Current < other._Current); }
+    bool operator>=(const reverse_iterator& other) const { return !(other._Current < _Current); }
 
 private:
-    _It _Current;
+    Iter _Current;
 };
 
 } // namespace zub

@@ -3,17 +3,13 @@
 #define ZUBCPRT_BUILDING_STRINGS
 #include "basic_string.h"
 
-// In this order: the later files use the traits and the storage helpers of the
-// first two.
-// clang-format off
-#include "char_traits.tcc"
-#include "storage.tcc"
 #include "access.tcc"
-#include "edit.tcc"
-#include "construct.tcc"
-#include "search.tcc"
+#include "char_traits.tcc"
 #include "compare.tcc"
-// clang-format on
+#include "construct.tcc"
+#include "edit.tcc"
+#include "search.tcc"
+#include "storage.tcc"
 
 namespace zub {
 

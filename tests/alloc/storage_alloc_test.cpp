@@ -11,7 +11,6 @@
 
 #include "alloc/counting_new.h"
 #include "support/probe.h"
-#include "support/storage_access.h"
 
 // Copies that are never used are what these tests observe, and a library
 // string is built from a host string's c_str() on purpose.

@@ -309,19 +309,18 @@ TYPED_TEST(ConcatTest, TheHandOverFollowsTheSharingRules) {
 template <class S>
 class ForgedLength {
 public:
-    ForgedLength(S& s, unsigned length) : s_(s) {
-        std::memcpy(saved_, field(), sizeof saved_);
-        const unsigned forged[2] = {length, length};
-        std::memcpy(field(), forged, sizeof forged);
+    ForgedLength(S& s, unsigned length)
+        : s_(s), length_(probe::length_field(s)), reserved_(probe::reserved_field(s)) {
+        probe::set_size_fields(s_, length, length);
     }
-    ~ForgedLength() { std::memcpy(field(), saved_, sizeof saved_); }
+    ~ForgedLength() { probe::set_size_fields(s_, length_, reserved_); }
     ForgedLength(const ForgedLength&) = delete;
     ForgedLength& operator=(const ForgedLength&) = delete;
 
 private:
-    char* field() { return reinterpret_cast<char*>(&s_) + 2 * sizeof(void*); }
     S& s_;
-    unsigned saved_[2];
+    unsigned length_;
+    unsigned reserved_;
 };
 
 TYPED_TEST(ConcatTest, TooLongARaisesLengthErrorAndLeavesBothOperands) {

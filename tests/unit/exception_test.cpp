@@ -11,7 +11,6 @@
 #include <typeinfo>
 
 #include "support/probe.h"
-#include "support/storage_access.h"
 
 // Copies that are never used are what these tests observe.
 // NOLINTBEGIN(performance-unnecessary-copy-initialization)

@@ -3,14 +3,12 @@
 // and counted assignments, and the private storage members themselves.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "support/probe.h"
-#include "support/storage_access.h"
 
 // Copies that are never used are what these tests observe, and a library
 // string is built from a host string's c_str() on purpose.
@@ -48,14 +46,6 @@ protected:
             s.assign(s.c_str(), 0u);
     }
 
-    // The fields as the object lays them out: _Alloc, _Text, _Length, _Reserved.
-    static unsigned field(const S& s, unsigned index) {
-        unsigned value;
-        const std::size_t offset = 2 * sizeof(void*) + sizeof value * index;
-        std::memcpy(&value, reinterpret_cast<const char*>(&s) + offset, sizeof value);
-        return value;
-    }
-
     // Checks the invariants every string keeps between operations.
     static void expect_sound(const S& s) {
         if (!probe::has_storage(s)) {
@@ -67,8 +57,8 @@ protected:
             EXPECT_LE(s.capacity(), s.max_size());
             EXPECT_EQ(s.c_str()[s.size()], 0) << "terminator";
         }
-        EXPECT_EQ(field(s, 0), s.size());
-        EXPECT_EQ(field(s, 1), s.capacity());
+        EXPECT_EQ(probe::length_field(s), s.size());
+        EXPECT_EQ(probe::reserved_field(s), s.capacity());
         EXPECT_EQ(s.data(), s.c_str());
         EXPECT_EQ(s.length(), s.size());
     }
@@ -81,8 +71,8 @@ TYPED_TEST(StorageTest, ObjectLayoutAndConstants) {
     static_assert(sizeof(typename S::size_type) == 4, "32-bit sizes");
     const S s = this->make("abc");
     EXPECT_EQ(probe::text_field(s), s.c_str());
-    EXPECT_EQ(this->field(s, 0), 3u);
-    EXPECT_EQ(this->field(s, 1), 31u);
+    EXPECT_EQ(probe::length_field(s), 3u);
+    EXPECT_EQ(probe::reserved_field(s), 31u);
     EXPECT_EQ(S::npos, 0xFFFFFFFFu);
     EXPECT_EQ(s.max_size(), sizeof(typename S::value_type) == 1 ? 0xFFFFFFFDu : 0x7FFFFFFDu);
 }

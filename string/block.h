@@ -1,0 +1,203 @@
+// The rules of a string's storage block, in one place for every part of the
+// string code: the constants, the share count and its three states, how a block
+// is allocated, and where a text lies relative to a block. Internal: included by
+// the string sources only, never by a public header.
+//
+// Every member of an exported class is exported, private ones included, so
+// client modules can call them, and a member added for the library's own use
+// would join that interface for good. A new helper is therefore a free function
+// in zub::detail that takes the fields (_Text, _Length, _Reserved) it needs:
+// here, or in the one source file that alone uses it. Never a new member of
+// basic_string, nor a friend, nor a lambda inside a member: its call operator
+// would be exported with the member around it.
+//
+// Every read and change of the share count goes through the few functions
+// below, so that how the count is read and written is decided here alone.
+#ifndef ZUBCPRT_STRING_BLOCK_H
+#define ZUBCPRT_STRING_BLOCK_H
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+namespace zub {
+namespace detail {
+
+const unsigned char frozen_mark = 255;
+// A block is shared only while its count is below this.
+const unsigned char sharing_limit = 254;
+// The five low bits of every rounded capacity, and the largest capacity that an
+// assignment of a whole new value keeps.
+const unsigned int small_capacity = 31;
+
+// The share count
+
+// The share count of the block whose first unit text points to: the byte just
+// before that unit, byte 0 of a narrow block and byte 1 of a wide one.
+template <class CharT>
+unsigned char& count_byte(const CharT* text) {
+    return reinterpret_cast<unsigned char*>(const_cast<CharT*>(text))[-1];
+}
+
+enum class share_state { owned, shared, frozen };
+
+inline share_state state(const unsigned char& count) {
+    return count == 0             ? share_state::owned
+           : count == frozen_mark ? share_state::frozen
+                                  : share_state::shared;
+}
+
+inline bool is_shared(const unsigned char& count) { return count != 0 && count != frozen_mark; }
+
+// Whether a copy of the whole string may take a share of the block: a frozen
+// block never, any other while its count is below the limit.
+inline bool may_share(const unsigned char& count) { return count < sharing_limit; }
+
+// A new block belongs to one string and may later be shared.
+inline void start_owned(unsigned char& count) { count = 0; }
+
+// One more string owns the block; may_share(count) held.
+inline void take_share(unsigned char& count) { ++count; }
+
+// This string gives up its part of the block. True when it was the last owner
+// and gives the block back; false when other owners keep it.
+inline bool drop_share(unsigned char& count) {
+    if (!is_shared(count))
+        return true;
+    --count;
+    return false;
+}
+
+// The block has been handed out for writing and is never shared again; it
+// belongs to this string alone.
+inline void freeze(unsigned char& count) { count = frozen_mark; }
+
+// Allocation
+
+// One request to the global allocation operator: cap units of text plus the
+// share count's unit and the terminator's.
+template <class CharT>
+CharT* request_block(unsigned int cap) {
+    return static_cast<CharT*>(::operator new((static_cast<std::size_t>(cap) + 2) * sizeof(CharT)));
+}
+
+// The text of a new owned block with room for n units (n <= max): n with its
+// five low bits set, or exactly n when that is too large or its request fails.
+// cap receives the capacity obtained. A failure of the request for exactly n
+// reaches the caller.
+template <class CharT>
+CharT* allocate_text(unsigned int n, unsigned int max, unsigned int& cap) {
+    cap = n | small_capacity;
+    if (max < cap)
+        cap = n;
+    CharT* raw;
+    try {
+        raw = request_block<CharT>(cap);
+    } catch (const std::bad_alloc&) { // only exhaustion; a forced unwind must go on
+        cap = n;
+        raw = request_block<CharT>(cap);
+    }
+    CharT* const text = raw + 1;
+    start_owned(count_byte(text));
+    return text;
+}
+
+// Gives back the block whose first unit text points to.
+template <class CharT>
+void free_block(CharT* text) {
+    ::operator delete(text - 1);
+}
+
+// Where a text lies
+
+// Whether ptr points into the units (terminator included) of the block whose
+// text starts at text. Compared as addresses: ptr may belong to any other object.
+template <class CharT>
+bool points_into(const CharT* ptr, const CharT* text, unsigned int cap) {
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(ptr);
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(text);
+    return text != nullptr && first <= at && at <= first + cap * sizeof(CharT);
+}
+
+// True when a change to the string whose block starts at text may move or give
+// back the n units from ptr before it reads them: they lie in its block, and the
+// block is owned or frozen. A shared block needs no care: the change first moves
+// the string to a block of its own and leaves the shared one, untouched, to its
+// other owners. A valid source that reaches into the block starts in it.
+template <class CharT>
+bool source_in_block(const CharT* ptr, unsigned int n, const CharT* text, unsigned int cap) {
+    return n != 0 && text != nullptr && !is_shared(count_byte(text)) && points_into(ptr, text, cap);
+}
+
+// Self-checks, compiled only into checking builds (ZUBCPRT_CHECK_BLOCKS): a
+// block that breaks a rule stops the program at once, inside the operation that
+// broke it, instead of misleading a later one.
+
+// Whom a worker leaves the block to.
+enum class owners {
+    any,      // any state, shared included
+    unshared, // this string alone: owned or frozen
+    owned,    // this string alone, and not frozen: a new block
+    frozen,
+};
+
+inline bool holds(owners who, share_state now) {
+    switch (who) {
+    case owners::any:
+        return true;
+    case owners::unshared:
+        return now != share_state::shared;
+    case owners::owned:
+        return now == share_state::owned;
+    case owners::frozen:
+        return now == share_state::frozen;
+    }
+    return false;
+}
+
+[[noreturn]] inline void block_fault() {
+    __builtin_trap(); // no runtime library call: the same on every target
+}
+
+// The fields of a string between operations: no text exactly when length and
+// capacity are 0; otherwise length <= capacity <= max, the terminator in place,
+// room for at least `room` units, and the share state the worker promises.
+template <class CharT>
+void check_block(const CharT* text, unsigned int length, unsigned int cap, unsigned int max,
+                 owners who = owners::any, unsigned int room = 0) {
+#if defined(ZUBCPRT_CHECK_BLOCKS)
+    if (text == nullptr) {
+        if (length != 0 || cap != 0 || room != 0)
+            block_fault();
+        return;
+    }
+    if (cap < length || max < cap || cap < room || text[length] != CharT() ||
+        !holds(who, state(count_byte(text))))
+        block_fault();
+#else
+    static_cast<void>(text);
+    static_cast<void>(length);
+    static_cast<void>(cap);
+    static_cast<void>(max);
+    static_cast<void>(who);
+    static_cast<void>(room);
+#endif
+}
+
+// A block just made for n units holds n with its five low bits set, or exactly n
+// when that was more than max or could not be had.
+inline void check_new_capacity(unsigned int cap, unsigned int n, unsigned int max) {
+#if defined(ZUBCPRT_CHECK_BLOCKS)
+    if (cap != n && (cap != (n | small_capacity) || max < cap))
+        block_fault();
+#else
+    static_cast<void>(cap);
+    static_cast<void>(n);
+    static_cast<void>(max);
+#endif
+}
+
+} // namespace detail
+} // namespace zub
+
+#endif
