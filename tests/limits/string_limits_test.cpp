@@ -17,7 +17,7 @@
 
 #include "support/probe.h"
 #include "support/raised.h"
-#include "support/storage_access.h"
+#include "support/probe.h"
 
 namespace {
 
