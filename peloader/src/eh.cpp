@@ -150,6 +150,34 @@ void destroy_object(void* object, const throw_info* info) {
         reinterpret_cast<destructor_fn>(info->destructor)(object);
 }
 
+// True when the try block lies inside the catch block of `block`: a try
+// written in a handler has its states within that handler's range.
+bool inside_catch_of(const try_block& inner, const try_block& block) {
+    return inner.try_low > block.try_high && inner.try_high <= block.catch_high;
+}
+
+// The catch blocks that a catch by `block` of `frame` leaves: those of frames
+// already unwound, and those of this frame that do not enclose the try. Each
+// gives its function's frame back the stack pointer it had before, and its
+// exception is destroyed unless still in use (a rethrow carries it on).
+void leave_catches_for(registration* frame, const try_block& block, const void* in_flight) {
+    thread_state& t = this_thread();
+    while (t.catch_count != 0) {
+        const catch_record& top = t.catches[t.catch_count - 1];
+        bool left =
+            reinterpret_cast<std::uintptr_t>(top.frame) < reinterpret_cast<std::uintptr_t>(frame) ||
+            (top.frame == frame &&
+             !inside_catch_of(block, *static_cast<const try_block*>(top.block)));
+        if (!left)
+            break;
+        catch_record gone = t.catches[--t.catch_count];
+        if (gone.frame == frame)
+            saved_esp_of(frame) = gone.frame_esp;
+        if (gone.object != in_flight && !still_in_use(gone.object))
+            destroy_object(gone.object, gone.info);
+    }
+}
+
 [[noreturn]] void catch_it(exception_record& record, registration* frame, const func_info& info,
                            const try_block& block, const handler_type& h, const catchable_type* c) {
     void* object = object_of(record);
@@ -158,26 +186,26 @@ void destroy_object(void* object, const throw_info* info) {
         build_catch_object(object, h, *c, frame);
     unwind_to(frame, record);
     unwind_frame_to(frame, info, block.try_low);
+    leave_catches_for(frame, block, object);
     state_of(frame) = block.try_high + 1;
 
     thread_state& t = this_thread();
     if (t.catch_count == thread_state::max_catches)
         abort_case("catch blocks nested too deeply");
-    int mark = 0;
-    t.catches[t.catch_count++] = {object, thrown, &mark};
     // The catch block keeps its own stack pointer in the frame for the
-    // continuations inside it; the function's own comes back afterwards.
-    std::uint32_t function_esp = saved_esp_of(frame);
+    // continuations inside it; the frame's own comes back afterwards.
+    std::uint32_t frame_esp = saved_esp_of(frame);
+    int mark = 0;
+    t.catches[t.catch_count++] = {object, thrown, &mark, frame, &block, frame_esp};
     const void* continuation = pel_call_funclet(h.handler, frame_pointer_of(frame));
-    saved_esp_of(frame) = function_esp;
+    saved_esp_of(frame) = frame_esp;
     --t.catch_count;
     if (!still_in_use(object))
         destroy_object(object, thrown);
 
-    auto esp = reinterpret_cast<void*>(static_cast<std::uintptr_t>(function_esp));
-    abandon_catches(esp, true);
     set_chain_head(frame);
-    pel_jump_to(continuation, frame_pointer_of(frame), esp);
+    pel_jump_to(continuation, frame_pointer_of(frame),
+                reinterpret_cast<void*>(static_cast<std::uintptr_t>(frame_esp)));
 }
 
 // Turns ".?AVname@space@@" into "space::name"; other forms are shown as written.
@@ -245,13 +273,13 @@ void unwind_to(registration* target, exception_record& record) {
     record.flags &= ~flag_unwinding;
 }
 
-void abandon_catches(void* esp, bool destroy) {
+void abandon_catches(void* esp, bool destroy, const void* in_flight) {
     thread_state& t = this_thread();
     while (t.catch_count != 0 &&
            reinterpret_cast<std::uintptr_t>(t.catches[t.catch_count - 1].mark) <
                reinterpret_cast<std::uintptr_t>(esp)) {
         catch_record gone = t.catches[--t.catch_count];
-        if (destroy && !still_in_use(gone.object))
+        if (destroy && gone.object != in_flight && !still_in_use(gone.object))
             destroy_object(gone.object, gone.info);
     }
 }
@@ -285,9 +313,10 @@ int guard_handler(exception_record* record, registration* frame, void*, void*) {
     unwind_to(frame, *record);
     char description[512];
     describe_exception(*record, description, sizeof description);
-    if (is_cxx(*record) && !still_in_use(object_of(*record)))
-        destroy_object(object_of(*record), info_of(*record));
-    abandon_catches(g->saved_esp, true);
+    void* in_flight = is_cxx(*record) ? object_of(*record) : nullptr;
+    abandon_catches(g->saved_esp, true, in_flight);
+    if (in_flight != nullptr)
+        destroy_object(in_flight, info_of(*record));
     report_failure("uncaught exception %s", description);
     resume_guard(*g);
 }

@@ -121,9 +121,9 @@ void dispatch(exception_record& record);
 void unwind_to(registration* target, exception_record& record);
 
 // Forgets the catches whose catch-block callers lie below `esp` on the stack;
-// with `destroy`, their exceptions' objects are destroyed as well unless still
-// in use.
-void abandon_catches(void* esp, bool destroy);
+// with `destroy`, their exceptions' objects are destroyed as well, unless
+// still in use or the one `in_flight`.
+void abandon_catches(void* esp, bool destroy, const void* in_flight = nullptr);
 
 // The handler of a guard: what gets here was not caught by the module.
 int guard_handler(exception_record* record, registration* frame, void* context, void* dispatcher);

@@ -1,7 +1,7 @@
 // peloader: runs the test cases of a 32-bit Windows module on this machine.
 //
 //   peloader [-v] [--timeout S] [--library NAME]... MODULE [CASE...]
-//   peloader --def DLL        the module definition of a stand-in DLL
+//   peloader --def DLL [FILE] the module definition of a stand-in DLL
 //   peloader --stand-ins      every stand-in, its convention and who may import it
 //
 // MODULE and the modules it imports (from its directory) are mapped and bound,
@@ -49,7 +49,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: peloader [-v] [--list] [--timeout SECONDS] [--library NAME]... MODULE "
                  "[CASE...]\n"
-                 "       peloader --def DLL | --stand-ins\n");
+                 "       peloader --def DLL [FILE] | --stand-ins\n");
     return 2;
 }
 
@@ -102,6 +102,7 @@ void run_case(const case_entry& c, const options& opt) {
     guard g{};
     guarded_call(g, run_case_body, const_cast<case_entry*>(&c));
     kernel32::release_sections_held_by(this_thread().tid, "at the end of the case");
+    msvcrt::fail_allocations_from(0);
     if (this_thread().catch_count != 0) {
         report_failure("%u exception(s) still being handled at the end of the case",
                        this_thread().catch_count);
@@ -199,8 +200,13 @@ bool selected(const case_entry& c, const options& opt) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--def") == 0)
-        return print_def(argv[2], stdout) ? 0 : 2;
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--def") == 0) {
+        std::FILE* out = argc == 4 ? std::fopen(argv[3], "w") : stdout;
+        bool known = out != nullptr && print_def(argv[2], out);
+        if (out != nullptr && out != stdout)
+            std::fclose(out);
+        return known ? 0 : 2;
+    }
     if (argc == 2 && std::strcmp(argv[1], "--stand-ins") == 0) {
         print_stand_ins(stdout);
         return 0;

@@ -8,6 +8,7 @@ namespace pel {
 namespace eh {
 struct throw_info;
 }
+struct registration;
 
 // A node of the exception registration chain that starts at FS:[0].
 struct registration {
@@ -25,13 +26,18 @@ struct guard {
     guard* outer;
 };
 
-// An exception whose catch block is running (or was, until a jump left it):
-// `mark` is a stack address inside the frame that called the catch block, so
-// a continuation above it has abandoned this record.
+// An exception whose catch block is running: `mark` is a stack address inside
+// the loader's frame that called the catch block, `frame` and `block` the
+// registration and try block of the function the catch belongs to, and
+// `frame_esp` the stack pointer that function's frame held before its catch
+// block replaced it with its own.
 struct catch_record {
     void* object;
     const eh::throw_info* info;
     void* mark;
+    registration* frame;
+    const void* block;
+    unsigned int frame_esp;
 };
 
 struct thread_state {
