@@ -57,7 +57,7 @@ struct catchable_type {
     const type_descriptor* type;
     pmd this_displacement;
     int size;
-    const void* copy_function; // thiscall (this, const T&), plus 1 with a virtual base
+    void* copy_function; // thiscall (this, const T&), plus 1 with a virtual base
 };
 
 struct catchable_type_array {
@@ -71,7 +71,7 @@ constexpr std::uint32_t ti_is_unaligned = 4;
 
 struct throw_info {
     std::uint32_t attributes;
-    const void* destructor; // thiscall, null for types without one
+    void* destructor; // thiscall, null for types without one
     const void* forward_compat;
     const catchable_type_array* catchable_types;
 };

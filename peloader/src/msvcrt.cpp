@@ -210,20 +210,24 @@ void drop_text(exception_object* self) {
     self->do_free = 0;
 }
 
+// Slot 0: destroys, and with flag 1 frees; flag 2 means an array. Like the
+// platform's, it returns the address it was given, freed or not.
 void* PEL_THISCALL exception_deleting_destructor(exception_object* self, unsigned int flags) {
+    void* given = self;
     if ((flags & 2) != 0) {
         // An array: its element count sits in the word before the first one.
         auto count = reinterpret_cast<unsigned int*>(self) - 1;
+        given = count;
         for (unsigned int i = *count; i-- > 0;)
             exception_destroy(self + i);
         if ((flags & 1) != 0)
             operator_delete_array(count);
-        return count;
+    } else {
+        exception_destroy(self);
+        if ((flags & 1) != 0)
+            operator_delete(self);
     }
-    exception_destroy(self);
-    if ((flags & 1) != 0)
-        operator_delete(self);
-    return self;
+    return given; // NOLINT(clang-analyzer-unix.Malloc): an address, never read through
 }
 
 // Run-time type information for `exception`, reachable from slot -1 of its
