@@ -46,7 +46,7 @@ void on_timeout(int) {
                           "FAIL %s: did not finish in time\npeloader: %u cases, %u failed\n",
                           watchdog_context, watchdog_cases, watchdog_failed + 1);
     if (n > 0)
-        (void)!write(2, line, static_cast<std::size_t>(n));
+        (void)!write(1, line, static_cast<std::size_t>(n));
     _exit(1);
 }
 
