@@ -1,0 +1,66 @@
+// The loader's services for a test module: named cases, checks, and the
+// counters and switches of the loader's stand-ins. Written for a module built
+// without any C runtime or standard header.
+//
+//   PEL_CASE(copies_share_storage) { PEL_CHECK(...); }
+//   PEL_CASE_FAILS(unbalanced_leave, "which this thread does not hold") { ... }
+//
+// A case passes when it reports no failure. A case declared with
+// PEL_CASE_FAILS passes only when one of its failures contains the text given.
+// Cases run in the order the linker lays them out: by object file, then by
+// declaration.
+#ifndef PEL_H
+#define PEL_H
+
+extern "C" {
+__declspec(dllimport) int pel_check(int ok, const char* text, const char* file, int line);
+__declspec(dllimport) int pel_check_equal(unsigned int actual, unsigned int expected,
+                                          const char* text, const char* file, int line);
+__declspec(dllimport) int pel_check_text(const char* actual, const char* expected, const char* text,
+                                         const char* file, int line);
+// Ends the case as failed; what a module's __std_terminate should call.
+__declspec(dllimport) __declspec(noreturn) void pel_terminate();
+
+// Blocks from the C runtime's operator new and new[] not yet given back, and
+// the number of calls to them so far.
+__declspec(dllimport) unsigned int pel_live_blocks();
+__declspec(dllimport) unsigned int pel_allocations();
+__declspec(dllimport) unsigned int pel_live_malloc_blocks();
+// From the k-th call of operator new (or new[]) on, counting from 1 at this
+// call, every call fails; 0 switches failing off. A failing call calls the
+// raiser, which must raise the module's bad_alloc; without a raiser the case
+// ends as failed. Failing is switched off again at the end of every case.
+__declspec(dllimport) void pel_fail_allocations_from(unsigned int k);
+__declspec(dllimport) void pel_set_bad_alloc_raiser(void (*raise)());
+
+// EnterCriticalSection calls that found the section held by another thread.
+__declspec(dllimport) unsigned int pel_contended_entries();
+// How often the module at `module` called DisableThreadLibraryCalls.
+__declspec(dllimport) unsigned int pel_thread_library_calls_disabled(const void* module);
+}
+
+struct pel_case {
+    const char* name;
+    void (*run)();
+    const char* expected_failure;
+};
+
+#pragma section(".pelcase$m", read)
+
+#define PEL_CASE_ENTRY(name, expected)                                                             \
+    static void pel_case_##name();                                                                 \
+    __declspec(allocate(".pelcase$m")) extern const pel_case pel_entry_##name = {                  \
+        #name, pel_case_##name, expected};                                                         \
+    static void pel_case_##name()
+
+#define PEL_CASE(name) PEL_CASE_ENTRY(name, 0)
+#define PEL_CASE_FAILS(name, expected) PEL_CASE_ENTRY(name, expected)
+
+#define PEL_CHECK(condition) pel_check((condition) ? 1 : 0, #condition, __FILE__, __LINE__)
+#define PEL_CHECK_EQUAL(actual, expected)                                                          \
+    pel_check_equal((unsigned int)(actual), (unsigned int)(expected), #actual " == " #expected,    \
+                    __FILE__, __LINE__)
+#define PEL_CHECK_TEXT(actual, expected)                                                           \
+    pel_check_text((actual), (expected), #actual " == " #expected, __FILE__, __LINE__)
+
+#endif

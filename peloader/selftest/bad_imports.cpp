@@ -1,0 +1,10 @@
+// A module whose imports the loader cannot bind: loading it must fail and
+// name each of them.
+extern "C" {
+__declspec(dllimport) int no_such_function();
+__declspec(dllimport) int __stdcall NoSuchFunction(int);
+}
+
+extern "C" int __stdcall DllMain(void*, unsigned int, void*) {
+    return no_such_function() + NoSuchFunction(1);
+}

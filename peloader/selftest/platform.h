@@ -1,0 +1,67 @@
+// What the self-test modules use of the C runtime and the system, declared
+// from the platform's ABI.
+#ifndef SELFTEST_PLATFORM_H
+#define SELFTEST_PLATFORM_H
+
+extern "C" {
+__declspec(dllimport) void* memcpy(void* dest, const void* src, unsigned int n);
+__declspec(dllimport) void* memmove(void* dest, const void* src, unsigned int n);
+__declspec(dllimport) void* memset(void* dest, int c, unsigned int n);
+__declspec(dllimport) const void* memchr(const void* s, int c, unsigned int n);
+__declspec(dllimport) int memcmp(const void* a, const void* b, unsigned int n);
+__declspec(dllimport) unsigned int strlen(const char* s);
+__declspec(dllimport) unsigned int wcslen(const unsigned short* s);
+__declspec(dllimport) int iswctype(unsigned short c, unsigned short mask);
+__declspec(dllimport) void* malloc(unsigned int size);
+__declspec(dllimport) void free(void* block);
+}
+
+// The C runtime's base exception: { vptr, what, do_free }.
+class __declspec(dllimport) exception {
+public:
+    exception(const char* const& what);
+    exception(const exception& other);
+    exception& operator=(const exception& other);
+    virtual ~exception();
+    virtual const char* what() const;
+
+private:
+    const char* what_;
+    int do_free_;
+};
+
+struct CRITICAL_SECTION {
+    void* DebugInfo;
+    long LockCount;
+    long RecursionCount;
+    void* OwningThread;
+    void* LockSemaphore;
+    unsigned long SpinCount;
+};
+
+typedef unsigned long(__stdcall* thread_start)(void* parameter);
+
+extern "C" {
+__declspec(dllimport) void __stdcall InitializeCriticalSection(CRITICAL_SECTION* cs);
+__declspec(dllimport) void __stdcall EnterCriticalSection(CRITICAL_SECTION* cs);
+__declspec(dllimport) void __stdcall LeaveCriticalSection(CRITICAL_SECTION* cs);
+__declspec(dllimport) void __stdcall DeleteCriticalSection(CRITICAL_SECTION* cs);
+__declspec(dllimport) long __stdcall InterlockedExchange(long volatile* target, long value);
+__declspec(dllimport) long __stdcall InterlockedCompareExchange(long volatile* target,
+                                                                long exchange, long comparand);
+__declspec(dllimport) long __stdcall InterlockedIncrement(long volatile* target);
+__declspec(dllimport) void __stdcall Sleep(unsigned long milliseconds);
+__declspec(dllimport) int __stdcall DisableThreadLibraryCalls(void* module);
+__declspec(dllimport) void* __stdcall CreateThread(void* attributes, unsigned long stack_size,
+                                                   thread_start start, void* parameter,
+                                                   unsigned long flags, unsigned long* thread_id);
+__declspec(dllimport) unsigned long __stdcall WaitForSingleObject(void* handle,
+                                                                  unsigned long milliseconds);
+__declspec(dllimport) int __stdcall CloseHandle(void* handle);
+__declspec(dllimport) unsigned long __stdcall GetCurrentThreadId();
+
+// The start of this module's own image, placed by the linker.
+extern const unsigned char __ImageBase[];
+}
+
+#endif
