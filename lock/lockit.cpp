@@ -54,8 +54,12 @@ _Lockit::_Lockit() noexcept {
 }
 
 _Lockit::~_Lockit() noexcept {
-    // After teardown the section no longer exists, even for a guard that entered it.
-    if (platform::ReadAcquire(&state) == ready)
+    // A guard that entered before teardown still gives its hold back, so threads
+    // waiting for the lock are released; the platform keeps a section deleted
+    // while held alive until it is left. A guard made after teardown entered
+    // nothing, and where the section is really gone nobody holds it.
+    const std::int32_t seen = platform::ReadAcquire(&state);
+    if (seen == ready || (seen == torn_down && platform::section_held_by_this_thread(&section)))
         platform::LeaveCriticalSection(&section);
 }
 

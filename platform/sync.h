@@ -11,14 +11,28 @@ namespace zub::platform {
 
 // A recursive mutex: the holder may enter again and leaves once per entry.
 // All-zero bytes are its state before initialisation.
+//
+// Deleting a section that a thread holds, or waits for, would destroy a locked
+// mutex (undefined for POSIX mutexes) and strand the waiters. Deletion is
+// therefore deferred while any thread is inside: the last one to leave destroys
+// the mutex. `users` counts the entries under way or held.
 struct CRITICAL_SECTION {
     pthread_mutex_t mutex;
+    pthread_t owner;     // valid while depth is above 0
+    unsigned int depth;  // the owner's entries, changed by the owner only
+    unsigned int users;  // entries begun and not yet left, all threads
+    bool delete_pending; // deleted while in use: the last user destroys it
+    bool destroyed;
 };
 
 void InitializeCriticalSection(CRITICAL_SECTION* section) noexcept;
 void EnterCriticalSection(CRITICAL_SECTION* section) noexcept;
 void LeaveCriticalSection(CRITICAL_SECTION* section) noexcept;
 void DeleteCriticalSection(CRITICAL_SECTION* section) noexcept;
+
+// Whether the calling thread holds the section. Also answers, truthfully, for a
+// section deleted while this thread held it, which then lives until it is left.
+bool section_held_by_this_thread(const CRITICAL_SECTION* section) noexcept;
 
 // Both return the value *target held before; both are full barriers.
 inline std::int32_t InterlockedExchange(volatile std::int32_t* target,

@@ -91,8 +91,9 @@ bool basic_string<CharT, Traits, Alloc>::_Grow(size_type n, bool trim) {
         _Xlen();
     if (_Text != nullptr && detail::is_shared(_Refcnt(_Text))) {
         if (n == 0) {
-            detail::drop_share(_Refcnt(_Text)); // never the last owner of a shared block
-            _Tidy();
+            // Leave the block; when the other owners have left it meanwhile, this
+            // string is the last and gives it back.
+            _Tidy(true);
             return false;
         }
         _Copy(n);
@@ -205,14 +206,14 @@ basic_string<CharT, Traits, Alloc>::assign(const basic_string& str, size_type po
             if (_Grow(n))
                 _Eos(n);
         }
-    } else if (0 < n && n == str._Length && detail::may_share(_Refcnt(str._Text))) {
-        // The whole of a non-empty string: take a share of its block. This is the
-        // only place where a block becomes shared.
+    } else if (0 < n && n == str._Length && detail::take_share(_Refcnt(str._Text))) {
+        // The whole of a non-empty string: a share of its block is taken. This is
+        // the only place where a block becomes shared. The share is taken before
+        // this string leaves its own block, which may be the same one.
         _Tidy(true);
         _Text = str._Text;
         _Length = str._Length;
         _Reserved = str._Reserved;
-        detail::take_share(_Refcnt(_Text));
     } else if (_Grow(n, true)) {
         // str's text is read only now: if str shared this string's block, the block
         // lives on with str.

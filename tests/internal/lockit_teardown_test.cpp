@@ -11,6 +11,7 @@
 
 #include "lock/lockit.h"
 #include "platform/loader.h"
+#include "platform/sync.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ namespace {
     { zub::_Lockit first; } // sets the lock up and registers its teardown
     auto* entered_before = new zub::_Lockit;
     zub::module_entry(nullptr, zub::platform::DLL_PROCESS_DETACH, nullptr);
-    delete entered_before; // must not leave a section that no longer exists
+    delete entered_before; // gives its hold back; the section then goes
 
     zub::_Lockit mine; // neither locks nor fails
     std::atomic<bool> other_done{false};
@@ -43,6 +44,78 @@ TEST(LockitDeathTest, AfterTheExitListHasRunGuardsNeitherLockNorFail) {
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: the lock unused
     EXPECT_EXIT(guards_after_teardown(), ::testing::ExitedWithCode(0),
                 "guards after teardown returned at once");
+}
+
+// Exits 0 when a thread waiting for the lock at teardown gets through once the
+// holder's guard ends, instead of waiting for ever on a mutex torn down under it.
+[[noreturn]] void teardown_while_held_and_awaited() {
+    std::atomic<bool> waiting{false}, through{false};
+    auto* held = new zub::_Lockit; // sets the lock up, this thread holds it
+    std::thread waiter([&] {
+        waiting = true;
+        zub::_Lockit theirs; // blocks until `held` ends
+        through = true;
+    });
+    while (!waiting)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // now inside the lock
+    zub::module_entry(nullptr, zub::platform::DLL_PROCESS_DETACH, nullptr);
+    delete held;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!through && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!through) {
+        (void)std::fputs("the waiting thread was never released\n", stderr);
+        std::_Exit(1);
+    }
+    waiter.join();
+    (void)std::fputs("the waiting thread got through\n", stderr);
+    std::exit(0);
+}
+
+TEST(LockitDeathTest, TeardownWhileHeldReleasesTheThreadsWaiting) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(teardown_while_held_and_awaited(), ::testing::ExitedWithCode(0),
+                "the waiting thread got through");
+}
+
+// A section deleted while in use stays a working mutex until its last user has
+// left, and is destroyed then: never while locked, never twice.
+TEST(CriticalSection, DeletedWhileHeldAndAwaitedLivesUntilTheLastLeaves) {
+    zub::platform::CRITICAL_SECTION section = {};
+    zub::platform::InitializeCriticalSection(&section);
+    zub::platform::EnterCriticalSection(&section);
+    zub::platform::EnterCriticalSection(&section); // recursive
+    std::atomic<bool> entered{false};
+    std::thread waiter([&] {
+        zub::platform::EnterCriticalSection(&section);
+        entered = true;
+        EXPECT_TRUE(zub::platform::section_held_by_this_thread(&section));
+        zub::platform::LeaveCriticalSection(&section);
+        EXPECT_FALSE(zub::platform::section_held_by_this_thread(&section));
+    });
+    while (__atomic_load_n(&section.users, __ATOMIC_ACQUIRE) != 3)
+        std::this_thread::yield();
+    zub::platform::DeleteCriticalSection(&section);
+    EXPECT_FALSE(section.destroyed);
+    EXPECT_TRUE(zub::platform::section_held_by_this_thread(&section));
+    zub::platform::LeaveCriticalSection(&section);
+    EXPECT_FALSE(section.destroyed);
+    EXPECT_FALSE(entered); // the first hold still stands
+    zub::platform::LeaveCriticalSection(&section);
+    waiter.join();
+    EXPECT_TRUE(entered);
+    EXPECT_TRUE(section.destroyed);
+    EXPECT_FALSE(zub::platform::section_held_by_this_thread(&section));
+}
+
+TEST(CriticalSection, DeletedWhenUnusedIsDestroyedAtOnce) {
+    zub::platform::CRITICAL_SECTION section = {};
+    zub::platform::InitializeCriticalSection(&section);
+    zub::platform::EnterCriticalSection(&section);
+    zub::platform::LeaveCriticalSection(&section);
+    zub::platform::DeleteCriticalSection(&section);
+    EXPECT_TRUE(section.destroyed);
 }
 
 } // namespace

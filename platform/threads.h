@@ -1,0 +1,25 @@
+// Whether the process has only ever had one thread, so that a read-modify-write
+// of shared memory may be done with plain loads and stores: no other thread can
+// see the intermediate value. The answer only ever changes from yes to no, when
+// the first further thread is created, which happens-before anything that thread
+// does.
+#ifndef ZUBCPRT_PLATFORM_THREADS_H
+#define ZUBCPRT_PLATFORM_THREADS_H
+
+#if defined(__GLIBC__)
+#include <sys/single_threaded.h>
+#endif
+
+namespace zub::platform {
+
+inline bool single_threaded() noexcept {
+#if defined(__GLIBC__)
+    return __libc_single_threaded != 0;
+#else
+    return false; // no cheap way to tell: always synchronise
+#endif
+}
+
+} // namespace zub::platform
+
+#endif
