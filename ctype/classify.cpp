@@ -4,7 +4,7 @@
 #include "../platform/wctype.h"
 #include "ctype.h"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 int isleadbyte(int ch) noexcept { return _pctype[ch & 0xFF] & ctype_leadbyte; }
 
@@ -35,4 +35,4 @@ int iswgraph(unsigned short ch) noexcept {
 }
 int iswcntrl(unsigned short ch) noexcept { return iswctype(ch, ctype_control); }
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE

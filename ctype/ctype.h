@@ -6,10 +6,10 @@
 // isw* functions ask the platform's classification, not the table, and return the
 // bits of their mask that the character has.
 //
-// The library exports these sixteen names exactly as spelled, but only under the
-// non-default version ZUBCPRT_1.0 (iswalpha@ZUBCPRT_1.0), so that a program's own
-// references to the C library's iswalpha and its siblings never bind here, whatever
-// the link order. A loader asks for them by version:
+// On Linux the library exports these sixteen names exactly as spelled, but only
+// under the non-default version ZUBCPRT_1.0 (iswalpha@ZUBCPRT_1.0), so that a
+// program's own references to the C library's iswalpha and its siblings never bind
+// here, whatever the link order. A loader asks for them by version:
 //
 //     dlvsym(handle, "iswalpha", "ZUBCPRT_1.0")
 //
@@ -17,17 +17,29 @@
 // declaration below carries a private assembler name, which a .symver directive
 // turns into a reference to the versioned symbol (and, in the one library file
 // that defines it, into that symbol's definition).
+//
+// The Windows module exports them under their plain names, as C functions and
+// data; C++ clients there write std::iswalpha, std::_pctype and so on.
 #ifndef ZUBCPRT_CTYPE_CTYPE_H
 #define ZUBCPRT_CTYPE_CTYPE_H
 
 #include "../module/config.h"
 
+#if defined(_WIN32)
+#define ZUBCPRT_C_BEGIN extern "C" {
+#define ZUBCPRT_C_END }
+#define ZUBCPRT_C_NAME(name)
+#define ZUBCPRT_BIND_C_NAME(name)
+#else
+#define ZUBCPRT_C_BEGIN
+#define ZUBCPRT_C_END
 // A declaration marked ZUBCPRT_C_NAME(name) has the private assembler name zub_name,
 // which ZUBCPRT_BIND_C_NAME(name) binds to name@ZUBCPRT_1.0.
 #define ZUBCPRT_C_NAME(name) __asm__("zub_" #name)
 #define ZUBCPRT_BIND_C_NAME(name) __asm__(".symver zub_" #name ", " #name "@" ZUBCPRT_VERSION_NODE);
+#endif
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 // The class bits of the table entries and of the isw* masks.
 enum : unsigned short {
@@ -42,6 +54,8 @@ enum : unsigned short {
     ctype_alpha = 0x0100,    // alphabetic: in masks only, no table entry has it
     ctype_leadbyte = 0x8000, // lead byte of a multibyte character: no table entry has it
 };
+
+ZUBCPRT_C_BEGIN
 
 // The table; ordinary writable data, which the library itself never changes.
 ZUBCPRT_API extern unsigned short _ctype[257] ZUBCPRT_C_NAME(_ctype);
@@ -78,7 +92,9 @@ ZUBCPRT_API int iswprint(unsigned short ch) noexcept ZUBCPRT_C_NAME(iswprint);
 ZUBCPRT_API int iswgraph(unsigned short ch) noexcept ZUBCPRT_C_NAME(iswgraph);
 ZUBCPRT_API int iswcntrl(unsigned short ch) noexcept ZUBCPRT_C_NAME(iswcntrl);
 
-} // namespace zub
+ZUBCPRT_C_END
+
+} // namespace ZUBCPRT_NAMESPACE
 
 ZUBCPRT_BIND_C_NAME(_ctype)
 ZUBCPRT_BIND_C_NAME(_pctype)
@@ -97,6 +113,8 @@ ZUBCPRT_BIND_C_NAME(iswprint)
 ZUBCPRT_BIND_C_NAME(iswgraph)
 ZUBCPRT_BIND_C_NAME(iswcntrl)
 
+#undef ZUBCPRT_C_BEGIN
+#undef ZUBCPRT_C_END
 #undef ZUBCPRT_C_NAME
 #undef ZUBCPRT_BIND_C_NAME
 

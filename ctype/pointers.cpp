@@ -3,9 +3,9 @@
 // into that copy, the one the program reads and writes as _ctype.
 #include "ctype.h"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 constinit const unsigned short* _pctype = &_ctype[1];
 constinit const unsigned short* _pwctype = &_ctype[1];
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE

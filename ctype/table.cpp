@@ -3,7 +3,7 @@
 // has one), which a reference from this file could bypass.
 #include "ctype.h"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 namespace {
 
 // clang-format off
@@ -35,4 +35,4 @@ constinit unsigned short _ctype[257] = {
 };
 // clang-format on
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE

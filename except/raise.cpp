@@ -3,7 +3,7 @@
 
 #include "stdexcept.h"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 namespace {
 
 // The message is a string of its own, which the raised object then shares: when
@@ -21,4 +21,4 @@ void _Xlen() { raise_error<length_error>("string too long"); }
 
 void _Xran() { raise_error<out_of_range>("invalid string position"); }
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE

@@ -4,13 +4,13 @@
 
 #include "../module/config.h"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 // Raises length_error with "string too long".
 [[noreturn]] ZUBCPRT_API void _Xlen();
 // Raises out_of_range with "invalid string position".
 [[noreturn]] ZUBCPRT_API void _Xran();
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE
 
 #endif

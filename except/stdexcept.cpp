@@ -4,7 +4,7 @@
 // bad_alloc and bad_exception keep their text in the base part.
 #include "stdexcept.h"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 // Constant-initialised, so nothing runs at load.
 const char _Empty_message[1] = "";
@@ -66,4 +66,4 @@ ZUBCPRT_DEFINE_TEXT_ERROR(bad_exception)
 #undef ZUBCPRT_DEFINE_DERIVED_ERROR
 #undef ZUBCPRT_DEFINE_TEXT_ERROR
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE

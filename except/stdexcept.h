@@ -19,7 +19,7 @@
 #include "../platform/exception.h"
 #include "../string/basic_string.h"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 // The texts the classes hand to their base part, exported as data.
 ZUBCPRT_API extern const char _Empty_message[1];           // ""
@@ -84,6 +84,6 @@ ZUBCPRT_TEXT_ERROR(bad_exception, _Bad_exception_message)
 #undef ZUBCPRT_DERIVED_ERROR
 #undef ZUBCPRT_TEXT_ERROR
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE
 
 #endif

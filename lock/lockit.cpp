@@ -1,11 +1,10 @@
 #include "lockit.h"
 
-#include <cstdint>
-
 #include "../module/exit_list.h"
+#include "../platform/runtime.h"
 #include "../platform/sync.h"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 namespace {
 
 // The lock state only ever moves forwards through these values.
@@ -65,4 +64,4 @@ _Lockit::~_Lockit() noexcept {
 
 _Lockit& _Lockit::operator=(const _Lockit&) noexcept { return *this; }
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE

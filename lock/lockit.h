@@ -10,7 +10,7 @@
 
 #include "../module/config.h"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 class ZUBCPRT_API _Lockit {
 public:
@@ -24,6 +24,6 @@ public:
     _Lockit& operator=(const _Lockit& other) noexcept;
 };
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE
 
 #endif

@@ -2,9 +2,30 @@
 #ifndef ZUBCPRT_MODULE_CONFIG_H
 #define ZUBCPRT_MODULE_CONFIG_H
 
+// The namespace of the library's classes and functions. The Windows module is the
+// platform's own runtime-support library and presents them in std, where clients
+// look for them; elsewhere they live in zub, beside the host's std. Library code
+// writes this macro wherever it names its own namespace.
+#if defined(_WIN32)
+#define ZUBCPRT_NAMESPACE std
+#else
+#define ZUBCPRT_NAMESPACE zub
+#endif
+
+#if defined(_WIN32)
+// The module's export table comes from the manifest (a generated .def file), so
+// the module itself marks nothing: dllexport on a class would also export the
+// members the compiler declares for it. Clients import everything they name.
+#if defined(ZUBCPRT_BUILDING_MODULE)
+#define ZUBCPRT_API
+#else
+#define ZUBCPRT_API __declspec(dllimport)
+#endif
+#else
 // The library is built with hidden visibility; only what carries ZUBCPRT_API can
 // reach the export surface, and the version script then picks exactly the surface.
 #define ZUBCPRT_API __attribute__((visibility("default")))
+#endif
 
 #define ZUBCPRT_VERSION_NODE "ZUBCPRT_1.0"
 

@@ -1,9 +1,9 @@
 // The default-construction entries.
 #include "construct.h"
 
-#include <new>
+#include "../platform/runtime.h"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 void _Default_construct(string* where) { ::new (static_cast<void*>(where)) string(); }
 
@@ -13,4 +13,4 @@ void _Default_construct(bad_alloc* where) { ::new (static_cast<void*>(where)) ba
 
 void _Default_construct(bad_exception* where) { ::new (static_cast<void*>(where)) bad_exception(); }
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE

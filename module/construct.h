@@ -8,7 +8,7 @@
 #include "../string/basic_string.h"
 #include "config.h"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 // An empty string without storage.
 ZUBCPRT_API void _Default_construct(string* where);
@@ -17,6 +17,6 @@ ZUBCPRT_API void _Default_construct(wstring* where);
 ZUBCPRT_API void _Default_construct(bad_alloc* where);
 ZUBCPRT_API void _Default_construct(bad_exception* where);
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE
 
 #endif

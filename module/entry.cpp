@@ -2,7 +2,7 @@
 #include "../platform/loader.h"
 #include "exit_list.h"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 bool module_entry(void* handle, unsigned int reason, void*) noexcept {
     switch (reason) {
@@ -20,4 +20,4 @@ bool module_entry(void* handle, unsigned int reason, void*) noexcept {
     return true;
 }
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE

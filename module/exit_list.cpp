@@ -1,6 +1,6 @@
 #include "exit_list.h"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 constinit exit_list module_exit_list;
 
@@ -31,10 +31,10 @@ void exit_list::run_and_discard() noexcept {
         if (fn != nullptr)
             fn();
     }
-    std::free(entries_);
+    platform::free_block(entries_);
     create();
 }
 
 int register_at_exit(exit_list::function fn) noexcept { return module_exit_list.add(fn); }
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE

@@ -4,19 +4,19 @@
 #ifndef ZUBCPRT_MODULE_EXIT_LIST_H
 #define ZUBCPRT_MODULE_EXIT_LIST_H
 
-#include <cstddef>
-#include <cstdlib>
+#include "../platform/runtime.h"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 class exit_list {
 public:
     typedef void (*function)();
     // realloc's contract: null when the block cannot be had, the old one kept;
-    // the list gives its block back with free.
+    // the list gives its block back with platform::free_block.
     typedef void* (*resizer)(void*, std::size_t);
 
-    constexpr explicit exit_list(resizer resize = &std::realloc) noexcept : resize_(resize) {}
+    constexpr explicit exit_list(resizer resize = &platform::resize_block) noexcept
+        : resize_(resize) {}
     exit_list(const exit_list&) = delete;
     exit_list& operator=(const exit_list&) = delete;
 
@@ -40,6 +40,6 @@ private:
 extern exit_list module_exit_list;
 int register_at_exit(exit_list::function fn) noexcept;
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE
 
 #endif

@@ -1,17 +1,43 @@
-// The base class of every exception of the library.
-//
-// It stands in for the C runtime's `exception`: a constructor from a text pointer
-// that it keeps, copy and assignment, and exactly two virtual slots, the destructor
-// and `what`, so that the classes derived from it put `_Doraise` in the third.
-// Deriving from the host's std::exception lets host code that catches
-// std::exception catch the library's exceptions as well. Header-only and never
-// exported: each module has its own copy, matched by type name when catching.
+// The base class of every exception of the library: a constructor from a text
+// pointer that it keeps, copy and assignment, and exactly two virtual slots, the
+// destructor and `what`, so that the classes derived from it put `_Doraise` in the
+// third.
 #ifndef ZUBCPRT_PLATFORM_EXCEPTION_H
 #define ZUBCPRT_PLATFORM_EXCEPTION_H
 
+#include "../module/config.h"
+
+#if defined(_WIN32)
+
+// The C runtime's own class (msvcrt.dll), in the global namespace where the C
+// runtime has it, and in std beside the library's classes. An object holds its
+// virtual table, the text, and whether it owns a copy of the text.
+class __declspec(dllimport) exception {
+public:
+    exception(const char* const& text);
+    exception(const exception& other);
+    exception& operator=(const exception& other);
+    virtual ~exception();
+    virtual const char* what() const;
+
+private:
+    const char* text_;
+    int owns_text_;
+};
+
+namespace std {
+using ::exception; // NOLINT(cert-dcl58-cpp): where the C runtime's headers put it
+} // namespace std
+
+#else
+
+// A stand-in for the C runtime's `exception`. Deriving from the host's
+// std::exception lets host code that catches std::exception catch the library's
+// exceptions as well. Header-only and never exported: each module has its own
+// copy, matched by type name when catching.
 #include <exception>
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 class exception : public std::exception {
 public:
@@ -31,6 +57,7 @@ private:
     const char* text_;
 };
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE
 
+#endif
 #endif

@@ -3,7 +3,7 @@
 // This shared object, under the toolchain's own name for it.
 extern "C" void* __dso_handle; // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
-namespace zub::platform {
+namespace ZUBCPRT_NAMESPACE::platform {
 namespace {
 
 constinit bool thread_calls_off = false;
@@ -27,4 +27,4 @@ bool DisableThreadLibraryCalls(void*) noexcept {
 
 bool thread_library_calls_disabled() noexcept { return thread_calls_off; }
 
-} // namespace zub::platform
+} // namespace ZUBCPRT_NAMESPACE::platform

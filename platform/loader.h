@@ -7,7 +7,9 @@
 #ifndef ZUBCPRT_PLATFORM_LOADER_H
 #define ZUBCPRT_PLATFORM_LOADER_H
 
-namespace zub::platform {
+#include "../module/config.h"
+
+namespace ZUBCPRT_NAMESPACE::platform {
 
 enum entry_reason : unsigned int {
     DLL_PROCESS_DETACH = 0,
@@ -20,11 +22,11 @@ enum entry_reason : unsigned int {
 bool DisableThreadLibraryCalls(void* handle) noexcept;
 bool thread_library_calls_disabled() noexcept;
 
-} // namespace zub::platform
+} // namespace ZUBCPRT_NAMESPACE::platform
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 // The module's entry function, defined by the module frame: true on success.
 bool module_entry(void* handle, unsigned int reason, void* reserved) noexcept;
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE
 
 #endif

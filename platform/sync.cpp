@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-namespace zub::platform {
+namespace ZUBCPRT_NAMESPACE::platform {
 
 namespace {
 
@@ -69,4 +69,4 @@ void Sleep(unsigned int milliseconds) noexcept {
     }
 }
 
-} // namespace zub::platform
+} // namespace ZUBCPRT_NAMESPACE::platform

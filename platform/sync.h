@@ -1,13 +1,21 @@
 // Critical sections, atomic operations on a 32-bit value, and the millisecond
-// sleep, under the names and with the behaviour that the lock expects.
+// sleep, under the names and with the behaviour that the lock expects. The
+// Windows module has the system's own (windows/sync.h); elsewhere they are built
+// here on POSIX threads.
 #ifndef ZUBCPRT_PLATFORM_SYNC_H
 #define ZUBCPRT_PLATFORM_SYNC_H
+
+#include "../module/config.h"
+
+#if defined(_WIN32)
+#include "windows/sync.h"
+#else
 
 #include <pthread.h>
 
 #include <cstdint>
 
-namespace zub::platform {
+namespace ZUBCPRT_NAMESPACE::platform {
 
 // A recursive mutex: the holder may enter again and leaves once per entry.
 // All-zero bytes are its state before initialisation.
@@ -55,6 +63,7 @@ inline void WriteRelease(volatile std::int32_t* target, std::int32_t value) noex
 
 void Sleep(unsigned int milliseconds) noexcept;
 
-} // namespace zub::platform
+} // namespace ZUBCPRT_NAMESPACE::platform
 
+#endif
 #endif

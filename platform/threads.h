@@ -6,11 +6,13 @@
 #ifndef ZUBCPRT_PLATFORM_THREADS_H
 #define ZUBCPRT_PLATFORM_THREADS_H
 
+#include "../module/config.h"
+
 #if defined(__GLIBC__)
 #include <sys/single_threaded.h>
 #endif
 
-namespace zub::platform {
+namespace ZUBCPRT_NAMESPACE::platform {
 
 inline bool single_threaded() noexcept {
 #if defined(__GLIBC__)
@@ -20,6 +22,6 @@ inline bool single_threaded() noexcept {
 #endif
 }
 
-} // namespace zub::platform
+} // namespace ZUBCPRT_NAMESPACE::platform
 
 #endif

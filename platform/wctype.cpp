@@ -4,7 +4,7 @@
 
 #include "../ctype/ctype.h"
 
-namespace zub::platform {
+namespace ZUBCPRT_NAMESPACE::platform {
 
 int iswctype(unsigned short ch, unsigned short mask) noexcept {
     const wint_t wide = ch;
@@ -28,4 +28,4 @@ int iswctype(unsigned short ch, unsigned short mask) noexcept {
     return found;
 }
 
-} // namespace zub::platform
+} // namespace ZUBCPRT_NAMESPACE::platform

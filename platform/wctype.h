@@ -3,12 +3,14 @@
 #ifndef ZUBCPRT_PLATFORM_WCTYPE_H
 #define ZUBCPRT_PLATFORM_WCTYPE_H
 
-namespace zub::platform {
+#include "../module/config.h"
+
+namespace ZUBCPRT_NAMESPACE::platform {
 
 // The bits of mask whose class ch belongs to; 0 when none. The platform's class
 // bits are those of the classification table (ctype/ctype.h).
 int iswctype(unsigned short ch, unsigned short mask) noexcept;
 
-} // namespace zub::platform
+} // namespace ZUBCPRT_NAMESPACE::platform
 
 #endif

@@ -63,12 +63,12 @@ public:
     // Reads up to n 16-bit units into buf; returns how many units.
     virtual unsigned int readWide(unsigned short* buf, unsigned int n) = 0;
     // Replaces str's contents with up to n bytes read; returns how many.
-    virtual unsigned int readString(zub::string& str, unsigned int n) = 0;
+    virtual unsigned int readString(ZUBCPRT_NAMESPACE::string& str, unsigned int n) = 0;
     // Replaces str's contents with up to n units read; returns how many.
-    virtual unsigned int readWideString(zub::wstring& str, unsigned int n) = 0;
+    virtual unsigned int readWideString(ZUBCPRT_NAMESPACE::wstring& str, unsigned int n) = 0;
     // Replaces str's contents with the bytes before the next line feed, which is
     // consumed but not stored; false, with str empty, when already at the end.
-    virtual bool readLine(zub::string& str) = 0;
+    virtual bool readLine(ZUBCPRT_NAMESPACE::string& str) = 0;
     // Discards up to n bytes; returns how many.
     virtual unsigned int skip(unsigned int n) = 0;
     // Bytes that can be read now without waiting; 0 at the end or when unknown.
@@ -102,9 +102,9 @@ public:
     // Writes the zero-terminated units at ptr, without their terminator; returns units.
     virtual unsigned int writeWideText(const unsigned short* ptr) = 0;
     // Writes every byte of str (zero bytes included); returns how many.
-    virtual unsigned int writeString(const zub::string& str) = 0;
+    virtual unsigned int writeString(const ZUBCPRT_NAMESPACE::string& str) = 0;
     // Writes every unit of str; returns how many units.
-    virtual unsigned int writeWideString(const zub::wstring& str) = 0;
+    virtual unsigned int writeWideString(const ZUBCPRT_NAMESPACE::wstring& str) = 0;
     // Writes ch n times; returns how many.
     virtual unsigned int fill(unsigned int n, char ch) = 0;
     // Writes the line end, a line feed; false when it could not.

@@ -9,7 +9,7 @@
 #include "basic_string.h"
 #include "char_traits.tcc"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 template <class CharT, class Traits, class Alloc>
 typename basic_string<CharT, Traits, Alloc>::iterator basic_string<CharT, Traits, Alloc>::begin() {
@@ -118,6 +118,6 @@ basic_string<CharT, Traits, Alloc> basic_string<CharT, Traits, Alloc>::substr(si
     return part;
 }
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE
 
 #endif

@@ -1,7 +1,7 @@
 #include "allocator.h"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 allocator<void>& allocator<void>::operator=(const allocator&) { return *this; }
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE

@@ -8,7 +8,7 @@
 
 #include "../module/config.h"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 template <class T>
 class ZUBCPRT_API allocator {};
@@ -22,6 +22,6 @@ public:
     allocator& operator=(const allocator& other);
 };
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE
 
 #endif

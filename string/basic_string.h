@@ -44,7 +44,7 @@
 #include "char_traits.h"
 #include "reverse_iterator.h"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 template <class CharT, class Traits = char_traits<CharT>, class Alloc = allocator<CharT>>
 class ZUBCPRT_API basic_string {
@@ -60,10 +60,11 @@ public:
     typedef const CharT& const_reference;
     typedef CharT* iterator;
     typedef const CharT* const_iterator;
-    typedef zub::reverse_iterator<iterator, value_type, reference, pointer, difference_type>
+    typedef ZUBCPRT_NAMESPACE::reverse_iterator<iterator, value_type, reference, pointer,
+                                                difference_type>
         reverse_iterator;
-    typedef zub::reverse_iterator<const_iterator, value_type, const_reference, const_pointer,
-                                  difference_type>
+    typedef ZUBCPRT_NAMESPACE::reverse_iterator<const_iterator, value_type, const_reference,
+                                                const_pointer, difference_type>
         const_reverse_iterator;
 
     static const size_type npos = 0xFFFFFFFF;
@@ -281,6 +282,6 @@ ZUBCPRT_STRING_OPERATOR_INSTANCE(extern template, char)
 ZUBCPRT_STRING_OPERATOR_INSTANCE(extern template, unsigned short)
 #endif
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE
 
 #endif

@@ -6,7 +6,7 @@
 // Every member of an exported class is exported, private ones included, so
 // client modules can call them, and a member added for the library's own use
 // would join that interface for good. A new helper is therefore a free function
-// in zub::detail that takes the fields (_Text, _Length, _Reserved) it needs:
+// in the detail namespace that takes the fields (_Text, _Length, _Reserved) it needs:
 // here, or in the one source file that alone uses it. Never a new member of
 // basic_string, nor a friend, nor a lambda inside a member: its call operator
 // would be exported with the member around it.
@@ -16,13 +16,10 @@
 #ifndef ZUBCPRT_STRING_BLOCK_H
 #define ZUBCPRT_STRING_BLOCK_H
 
-#include <cstddef>
-#include <cstdint>
-#include <new>
-
+#include "../platform/runtime.h"
 #include "../platform/threads.h"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 namespace detail {
 
 const unsigned char frozen_mark = 255;
@@ -244,6 +241,6 @@ inline void check_new_capacity(unsigned int cap, unsigned int n, unsigned int ma
 }
 
 } // namespace detail
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE
 
 #endif

@@ -9,7 +9,7 @@
 
 #include "../module/config.h"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 template <class CharT>
 struct char_traits;
@@ -80,6 +80,6 @@ struct ZUBCPRT_API char_traits<unsigned short> {
     static int_type not_eof(const int_type& value);
 };
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE
 
 #endif

@@ -4,15 +4,10 @@
 #ifndef ZUBCPRT_STRING_CHAR_TRAITS_TCC
 #define ZUBCPRT_STRING_CHAR_TRAITS_TCC
 
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "../platform/runtime.h"
 #include "char_traits.h"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 // The C block routines may not be handed null pointers, not even with a count
 // of 0, so every routine answers a zero count before calling one.
@@ -94,7 +89,7 @@ int wide_traits::compare(const char_type* left, const char_type* right, unsigned
     for (; n >= block_units && std::memcmp(left, right, block_units * sizeof(char_type)) == 0;
          left += block_units, right += block_units, n -= block_units) {
     }
-#if defined(__SSE2__)
+#if defined(ZUBCPRT_SSE2_INTRINSICS)
     // Eight whole units at once, as find does, four blocks per test while all are
     // equal, and never a load beyond the n units.
     auto same = [](const char_type* a, const char_type* b) {
@@ -135,7 +130,7 @@ unsigned short* wide_traits::copy(char_type* dst, const char_type* src, unsigned
 }
 
 const unsigned short* wide_traits::find(const char_type* ptr, unsigned int n, const char_type& ch) {
-#if defined(__SSE2__)
+#if defined(ZUBCPRT_SSE2_INTRINSICS)
     // A unit at a time is over twenty times slower per byte than the narrow
     // string's memchr. Compare eight whole units at once instead (never bytes:
     // a byte search would match across unit boundaries), four blocks per test
@@ -178,6 +173,6 @@ unsigned short wide_traits::eof() { return 0xFFFF; }
 
 unsigned short wide_traits::not_eof(const int_type& value) { return value == eof() ? 0 : value; }
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE
 
 #endif

@@ -9,7 +9,7 @@
 #include "basic_string.h"
 #include "char_traits.tcc"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 template <class CharT, class Traits, class Alloc>
 int basic_string<CharT, Traits, Alloc>::compare(const basic_string& str) const {
@@ -157,6 +157,6 @@ basic_string<CharT, Traits, Alloc> operator+(const basic_string<CharT, Traits, A
     return basic_string<CharT, Traits, Alloc>(lhs).append(1, rhs);
 }
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE
 
 #endif

@@ -11,7 +11,7 @@
 #include "block.h"
 #include "char_traits.tcc"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 // Constructors: the allocator first, then no storage, then one assignment. A
 // constructor that raises leaves nothing behind: every assignment raises before
@@ -130,6 +130,6 @@ Alloc basic_string<CharT, Traits, Alloc>::get_allocator() const {
     return _Alloc;
 }
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE
 
 #endif

@@ -22,7 +22,7 @@
 #include "block.h"
 #include "char_traits.tcc"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 namespace detail {
 
 // The middle of replace(pos, n, ...), once every check has passed and the block
@@ -374,6 +374,6 @@ basic_string<CharT, Traits, Alloc>::replace(iterator first, iterator last, size_
     return replace(off, _Pdif(last, first), n, ch);
 }
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE
 
 #endif

@@ -6,7 +6,9 @@
 #ifndef ZUBCPRT_STRING_REVERSE_ITERATOR_H
 #define ZUBCPRT_STRING_REVERSE_ITERATOR_H
 
-namespace zub {
+#include "../module/config.h"
+
+namespace ZUBCPRT_NAMESPACE {
 
 template <class Iter, class Unit, class Ref, class Ptr, class Dist>
 class reverse_iterator {
@@ -71,6 +73,6 @@ private:
     Iter _Current;
 };
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE
 
 #endif

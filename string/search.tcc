@@ -11,7 +11,7 @@
 #include "basic_string.h"
 #include "char_traits.tcc"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 // The string and zero-terminated forms of a family. A string argument without
 // storage reads as the static empty terminator with a count of 0.
@@ -148,6 +148,6 @@ basic_string<CharT, Traits, Alloc>::find_last_not_of(const CharT* ptr, size_type
     }
 }
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE
 
 #endif

@@ -8,14 +8,12 @@
 #ifndef ZUBCPRT_STRING_STORAGE_TCC
 #define ZUBCPRT_STRING_STORAGE_TCC
 
-#include <cstddef>
-#include <utility>
-
+#include "../platform/runtime.h"
 #include "basic_string.h"
 #include "block.h"
 #include "char_traits.tcc"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 template <class CharT, class Traits, class Alloc>
 const typename basic_string<CharT, Traits, Alloc>::size_type
@@ -264,6 +262,6 @@ basic_string<CharT, Traits, Alloc>::max_size() const {
     return 0xFFFFFFFFu / sizeof(CharT) - 2;
 }
 
-} // namespace zub
+} // namespace ZUBCPRT_NAMESPACE
 
 #endif

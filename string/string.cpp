@@ -11,11 +11,20 @@
 #include "search.tcc"
 #include "storage.tcc"
 
-namespace zub {
+namespace ZUBCPRT_NAMESPACE {
 
 ZUBCPRT_STRING_CLASS_INSTANCE(template, char)
 ZUBCPRT_STRING_CLASS_INSTANCE(template, unsigned short)
 ZUBCPRT_STRING_OPERATOR_INSTANCE(template, char)
 ZUBCPRT_STRING_OPERATOR_INSTANCE(template, unsigned short)
 
-} // namespace zub
+#if defined(_WIN32)
+namespace detail {
+// This compiler emits a constant initialised in its class only where its address
+// is taken, even in an explicit instantiation; here it is, so that the module has
+// both npos to export.
+extern const unsigned int* const npos_addresses[] = {&string::npos, &wstring::npos};
+} // namespace detail
+#endif
+
+} // namespace ZUBCPRT_NAMESPACE

@@ -138,7 +138,7 @@ Library read_library(const char* path) {
     return read_elf<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym, Elf32_Dyn>(image);
 }
 
-// The manifest: families of entries, each line "kind text [size=N]" where kind is
+// The manifest: families of entries, each line "kind text [size=N] [win=NAME]" where kind is
 // fn or data (C++ names, default version) or cfn or cdata (plain C names, bound
 // only through an explicit version). A family given "@each" lines is expanded
 // once per line with its $NAME substitutions.
@@ -217,6 +217,9 @@ std::vector<Entry> expand(const std::vector<Family>& families, std::vector<std::
                 e.family = f.name;
                 e.required = f.required;
                 std::string line = substitute(raw, vars);
+                const auto win_at = line.find(" win="); // the Windows module's name
+                if (win_at != std::string::npos)
+                    line.erase(win_at);
                 const auto size_at = line.rfind(" size=");
                 if (size_at != std::string::npos) {
                     e.words = std::stol(line.substr(size_at + 6));

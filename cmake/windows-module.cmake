@@ -1,0 +1,50 @@
+# ZUBCPRT.dll: the module for 32-bit Windows, linked with lld-link against import
+# libraries made from the library's own module definitions of the C runtime and
+# the system (platform/windows/*.def), which list exactly what it imports. Its
+# export table is the manifest, module/exports.txt, through a module definition
+# generated from it at build time.
+if(NOT LLVM_DLLTOOL)
+  find_program(LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
+endif()
+
+set(ZUBCPRT_IMPORT_LIBS)
+foreach(dll IN ITEMS msvcrt kernel32)
+  set(def ${PROJECT_SOURCE_DIR}/platform/windows/${dll}.def)
+  set(lib ${PROJECT_BINARY_DIR}/imports/${dll}.lib)
+  add_custom_command(OUTPUT ${lib}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/imports
+    COMMAND ${LLVM_DLLTOOL} -m i386 -k -d ${def} -l ${lib}
+    DEPENDS ${def}
+    COMMENT "Import library ${dll}.lib"
+    VERBATIM)
+  list(APPEND ZUBCPRT_IMPORT_LIBS ${lib})
+endforeach()
+add_custom_target(zubcprt_import_libs DEPENDS ${ZUBCPRT_IMPORT_LIBS})
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(ZUBCPRT_MODULE_DEF ${PROJECT_BINARY_DIR}/ZUBCPRT.def)
+add_custom_command(OUTPUT ${ZUBCPRT_MODULE_DEF}
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/module/manifest.py def
+    ${PROJECT_SOURCE_DIR}/module/exports.txt ${ZUBCPRT_MODULE_DEF}
+  DEPENDS ${PROJECT_SOURCE_DIR}/module/exports.txt ${PROJECT_SOURCE_DIR}/module/manifest.py
+  COMMENT "Module definition ZUBCPRT.def from the manifest"
+  VERBATIM)
+
+# Only the module marks its declarations for itself (none are dllexport).
+target_compile_definitions(zubcprt_objects PRIVATE ZUBCPRT_BUILDING_MODULE)
+# Object files without time stamps, so that a build can be repeated bit for bit.
+target_compile_options(zubcprt_objects PRIVATE /Brepro)
+# The type_info the type descriptors name is defined there, without RTTI of its own.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/windows/support.cpp
+  PROPERTIES COMPILE_OPTIONS /GR-)
+
+target_sources(zubcprt PRIVATE ${ZUBCPRT_MODULE_DEF})
+set_target_properties(zubcprt PROPERTIES OUTPUT_NAME ZUBCPRT PREFIX "" IMPORT_PREFIX "")
+target_link_libraries(zubcprt PRIVATE ${ZUBCPRT_IMPORT_LIBS})
+add_dependencies(zubcprt zubcprt_import_libs)
+# The entry point is the module's own; the handler table, address-space layout
+# randomisation and non-executable data are switched on explicitly; /Brepro
+# gives the image a time stamp made from its contents. No identical-code
+# folding: every exported function keeps an address of its own.
+target_link_options(zubcprt PRIVATE
+  /entry:DllMain /safeseh /dynamicbase /nxcompat /Brepro /opt:ref /opt:noicf)
