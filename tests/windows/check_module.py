@@ -376,7 +376,8 @@ def check_image(manifest_path, dll, map_path):
         fail("the entry point is %s, not the module's DllMain (is %s this link's map? it "
              "gives %s)" % (entry_names, map_path, entry))
 
-    config = value(readobj("--coff-load-config", dll), "LoadConfig")
+    report = readobj("--coff-load-config", dll)
+    config = value(report, "LoadConfig")
     if config is None:
         fail("no load configuration")
         return
@@ -384,12 +385,13 @@ def check_image(manifest_path, dll, map_path):
           (value(config, "Size"), value(config, "SecurityCookie"), value(config, "SEHandlerCount")))
     if number(value(config, "SecurityCookie")) != 0:
         fail("the load configuration names a security cookie")
-    handlers = [number(v) for k, v in value(readobj("--coff-load-config", dll), "SEHTable") or []]
+    handlers = [number(v) for _, v in value(report, "SEHTable") or []]
     if number(value(config, "SEHandlerCount")) != len(handlers) or not handlers:
         fail("the handler table is empty or its count is wrong")
+    # The compiler gives every function with a handler frame a handler of its own.
     made = {a for a, found in names.items() if any(n.startswith("___ehhandler$") for n, _ in found)}
     if set(handlers) != made:
-        fail("the handler table lists %d functions; the module has %d exception handlers"
+        fail("the handler table lists %d functions; the module's handlers are %d"
              % (len(handlers), len(made)))
 
     # Every virtual table, slot by slot: its length is the manifest's size less
@@ -406,20 +408,29 @@ def check_image(manifest_path, dll, map_path):
         slots = []
         for k in range(e.size - 3 + 1):
             target = image.word(rva + 4 * k)
-            found = [n for n, _ in names.get(target, [])]
             code = target >= image.base and image.executable(target - image.base)
-            slots.append((found[0] if found else "0x%X" % target) if code else None)
+            slots.append(slot_name(names.get(target, []), target) if code else None)
         if slots[-1] is not None:
             fail("%s has more than %d slots" % (e.text, e.size - 3))
         want = expected_slots(cls, e.size - 3)
         if slots[:-1] != want:
             fail("%s: slots %s, expected %s" % (e.text, slots[:-1], want))
         else:
-            print("%s: %d slots, as expected" % (e.text, len(want)))
+            print("%s: %d slots, as expected" % (e.text.replace("zub::", "std::"), len(want)))
+
+
+def slot_name(found, target):
+    """What a slot leads to: a function of the module, or an imported one through
+    its thunk (the map names the thunk's library as lib:dll)."""
+    if not found:
+        return "0x%X" % target
+    name, source = found[0]
+    m = re.match(r"^\w+:(\S+\.dll)$", source, re.I)
+    return "%s!%s" % (m.group(1), name) if m else name
 
 
 def expected_slots(cls, count):
-    purecall = "__purecall"
+    purecall = "msvcrt.dll!__purecall"
     if cls.startswith("KT"):
         # Pure slots, and the destructor's fourth slot in the derived tables.
         slots = [purecall] * count
@@ -430,7 +441,7 @@ def expected_slots(cls, count):
               "length_error": "logic_error", "out_of_range": "logic_error",
               "runtime_error": "runtime_error", "range_error": "runtime_error",
               "overflow_error": "runtime_error", "underflow_error": "runtime_error"}.get(cls)
-    what = "?what@%s@std@@UBEPBDXZ" % family if family else "?what@exception@@UBEPBDXZ"
+    what = "?what@%s@std@@UBEPBDXZ" % family if family else "msvcrt.dll!?what@exception@@UBEPBDXZ"
     return ["??_G%s@std@@UAEPAXI@Z" % cls, what, "?_Doraise@%s@std@@MBEXXZ" % cls]
 
 
