@@ -1,9 +1,11 @@
 // The loader's notifications, as the module's entry function receives them.
 //
-// The ELF init and fini hooks of the shared object deliver process attach when the
-// library is loaded and process detach when it is unloaded (dlclose or the end of
-// the process). Thread notifications never arrive on this platform; the request to
-// switch them off is recorded all the same.
+// On Linux the ELF init and fini hooks of the shared object deliver process attach
+// when the library is loaded and process detach when it is unloaded (dlclose or the
+// end of the process). Thread notifications never arrive there; the request to
+// switch them off is recorded all the same. The Windows module's entry point gets
+// the system loader's notifications and makes the request of the system
+// (windows/loader.cpp).
 #ifndef ZUBCPRT_PLATFORM_LOADER_H
 #define ZUBCPRT_PLATFORM_LOADER_H
 
