@@ -60,10 +60,12 @@ bool repeated_after_a_thread(Workload w) {
            w == bench::kAssign || w == bench::kAssignText || w == bench::kConcat;
 }
 
+// kOnly: a workload that runs once, in the first phase; kBefore and kAfter: the two
+// runs of one that is repeated.
 enum class Phase { kOnly, kBefore, kAfter };
 
 // False, with the benchmark marked failed, when the process is not in the phase the
-// benchmark's name claims (a filter or interleaved run can reorder them).
+// benchmark's name claims (an interleaved run reorders them).
 bool in_phase(benchmark::State& state, Phase phase) {
     if (phase == Phase::kAfter) {
         static const bool started = [] {

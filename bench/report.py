@@ -28,7 +28,7 @@ STRING_RATIOS = [
     ("zub", "host", "÷ host std::string"),
     ("zub", "old_abi", "÷ old-ABI std::string"),
     ("zub", "libcxx", "÷ libc++ std::string"),
-    ("zub", "mem", "÷ mem* floor"),
+    ("zub", "mem", "÷ mem floor"),
     ("zub_wide", "zub", "wide ÷ narrow"),
     ("zub_wide", "host_u16", "wide ÷ std::u16string"),
 ]
@@ -188,14 +188,15 @@ def machine(run):
         f"- date: {c.get('date', '?')}",
         f"- CPU: {c.get('cpu_model', '?')}, {c.get('num_cpus', '?')} logical CPUs at "
         f"{c.get('mhz_per_cpu', '?')} MHz; caches: {caches}",
-        f"- pinned to CPUs: {c.get('pinned', 'no (not pinned)')}; load average at start: "
+        # scripts/bench passes the context as one comma-separated list.
+        f"- pinned to CPUs: {c.get('pinned', 'no').replace(';', ',')}; load average at start: "
         f"{', '.join(f'{x:.2f}' for x in c.get('load_avg', []))}",
         f"- kernel: {c.get('kernel', '?')}",
         f"- compilers: {'; '.join(compilers)}",
         f"- this library and the driver: {c.get('zubcprt.build', '?')}",
         f"- Google Benchmark library: built as {c.get('library_build_type', '?')} "
         f"(Debian's package; it only runs the loop)",
-        f"- run: {c.get('mode', '?')} mode, {c.get('settings', '?')}",
+        f"- run: {c.get('mode', '?')} mode, {c.get('settings', '?').replace(';', ',')}",
     ]
     return "\n".join(lines)
 
@@ -216,7 +217,7 @@ Each ratio is this library's median time divided by the peer's, for the same
 workload and size: **below 1, zub is faster** (0.5: twice as fast; 2: twice as
 slow). Sizes are bytes of text; the wide string holds half as many units, so
 "wide ÷ narrow" compares `zub::wstring` with `zub::string` over the same bytes.
-"mem* floor" is `memcpy`, `memchr` or `memcmp` over the same bytes. A `*` marks a
+"mem floor" is `memcpy`, `memchr` or `memcmp` over the same bytes. A `*` marks a
 ratio one of whose repetitions lay more than {NOISY:.0%} from its median.
 
 Workloads named `.before_thread` ran before the process had ever had a second
@@ -257,7 +258,7 @@ the final length where the geometric growth of the peers keeps it flat.
 
 # ---- chart -------------------------------------------------------------------
 
-SIZE_COLOURS = ["#c6dbef", "#6baed6", "#2171b5", "#08519c", "#08306b"]
+SIZE_COLOURS = ["#9ecae1", "#6baed6", "#2171b5", "#08519c", "#08306b"]
 PEER_COLOURS = ["#e6550d", "#31a354"]
 
 
@@ -370,7 +371,8 @@ def draw_chart(run, svg_path):
         gp += ["set title 'single-unit appends from empty: time per append against the final "
                "length (log-log)'",
                "set logscale x", "set xrange [*:*]", "set yrange [*:*]",
-               "unset xtics", "set xtics nomirror", "set format x '%g'",
+               "unset xtics", "set xtics nomirror", "set format x '%.0s%c'",
+               "set autoscale xfix",
                "set xlabel 'final length, units'", "set ylabel 'ns per append'"]
         plots = [f"'{d}' using 1:2 with linespoints lw 2 pt 7 ps 0.6 lc rgb '{c}' "
                  f"{'dt 2 ' if dashed else ''}title '{label}'" for d, label, c, dashed in growth]
