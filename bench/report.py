@@ -14,7 +14,6 @@ import argparse
 import json
 import math
 import os
-import re
 import statistics
 import subprocess
 import sys
@@ -262,14 +261,15 @@ SIZE_COLOURS = ["#9ecae1", "#6baed6", "#2171b5", "#08519c", "#08306b"]
 PEER_COLOURS = ["#e6550d", "#31a354"]
 
 
-def bar_panel(run, workloads, groups_of, series, colours, data_path):
-    """Writes one panel's bars: per workload a group, per series a bar. Returns the
-    x tics and the legend entries actually present."""
+def bar_panel(groups, values_of, colours, data_path):
+    """Writes one panel's bars, from 1 to the ratio: per group a cluster, per colour
+    a bar. Returns the x tics, the indices of the colours used and the number of
+    clusters."""
     rows, tics, used = [], [], set()
     x = 0
-    width = 0.8 / len(series)
-    for workload in workloads:
-        values = groups_of(workload)
+    width = 0.8 / len(colours)
+    for workload in groups:
+        values = values_of(workload)
         if not any(v is not None for v in values):
             continue
         for i, value in enumerate(values):
@@ -284,29 +284,30 @@ def bar_panel(run, workloads, groups_of, series, colours, data_path):
         x += 1
     with open(data_path, "w", encoding="utf-8") as f:
         f.write("\n".join(rows) + "\n")
-    return tics, [i for i in range(len(series)) if i in used], x
+    return tics, sorted(used), x
 
 
 def draw_chart(run, svg_path):
-    tmp = tempfile.mkdtemp(prefix="zubcprt-chart-")
+    with tempfile.TemporaryDirectory(prefix="zubcprt-chart-") as tmp:
+        draw_chart_in(run, svg_path, tmp)
+
+
+def draw_chart_in(run, svg_path, tmp):
     panels = []
     string_workloads = run.workloads(False)
     # The chart keeps to the peers a reader compares with; the table has them all.
-    for num, den, title in STRING_RATIOS:
+    for num, den, _ in STRING_RATIOS:
         if den in ("mem", "host_u16") or not any(i == den for (_, i, _) in run.median):
             continue
         def group(workload, num=num, den=den):
             return [run.ratio(workload, s, num, den)[0] for s in TABLE_SIZES]
         data = os.path.join(tmp, f"{num}-{den}.dat")
-        tics, used, n = bar_panel(run, string_workloads, group, TABLE_SIZES, SIZE_COLOURS,
-                                  data)
+        tics, used, n = bar_panel(string_workloads, group, SIZE_COLOURS, data)
         if n:
             name = {"host": "host std::string", "old_abi": "old-ABI std::string",
-                    "libcxx": "libc++ std::string", "mem": "memcpy/memchr/memcmp",
-                    "zub": "zub::string, same bytes",
-                    "host_u16": "std::u16string"}[den]
+                    "libcxx": "libc++ std::string", "zub": "zub::string, same bytes"}[den]
             lead = "zub::wstring" if num == "zub_wide" else "zub::string"
-            panels.append(("bars", f"{lead} ÷ {name}", data, tics, n,
+            panels.append((f"{lead} ÷ {name}", data, tics, n,
                            [(size_label(TABLE_SIZES[i]), SIZE_COLOURS[i]) for i in used]))
     locks = run.workloads(True)
     lock_groups = []
@@ -320,8 +321,8 @@ def draw_chart(run, svg_path):
         def group(label):
             w, s = labels[label]
             return [run.ratio(w, s, a, b)[0] for a, b, _ in LOCK_RATIOS]
-        tics, used, n = bar_panel(run, list(labels), group, LOCK_RATIOS, PEER_COLOURS, data)
-        panels.append(("bars", "zub::_Lockit ÷ peer lock", data, tics, n,
+        tics, used, n = bar_panel(list(labels), group, PEER_COLOURS[:len(LOCK_RATIOS)], data)
+        panels.append(("zub::_Lockit ÷ peer lock", data, tics, n,
                        [(LOCK_RATIOS[i][2].lstrip("÷ "), PEER_COLOURS[i]) for i in used]))
     growth = []
     for impl, workload, colour in [("zub", "append_unit", "#08519c"),
@@ -357,7 +358,7 @@ def draw_chart(run, svg_path):
           "set format y '%g'",
           "set key tmargin center horizontal",
           "set lmargin 10", "set rmargin 4", "set bmargin 8"]
-    for kind, title, data, tics, n, legend in panels:
+    for title, data, tics, n, legend in panels:
         gp += [f"set title '{title}'",
                f"set xrange [-0.6:{n - 0.4}]",
                "set yrange [*:*]",
