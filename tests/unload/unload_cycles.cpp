@@ -24,6 +24,12 @@
 #include <fstream>
 #include <string>
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#endif
+
 namespace {
 
 // The image of the loaded library, while it is loaded.
@@ -130,6 +136,16 @@ long status_kb(const char* field) {
     return -1;
 }
 
+// The process's sizes tell leaks apart only over the C library's own allocator:
+// the sanitizers' and valgrind's keep freed blocks aside, and grow meanwhile.
+bool plain_allocator() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return false;
+#else
+    return RUNNING_ON_VALGRIND == 0;
+#endif
+}
+
 // One load of the library with its guard's constructor and destructor.
 class Loaded {
 public:
@@ -223,8 +239,10 @@ TEST(Unload, AThousandCyclesLeaveNothingBehind) {
     // 950 cycles: a leak of one block or one page a cycle is far above these margins.
     EXPECT_EQ(open_descriptors(), fds);
     EXPECT_LE(long(mallinfo2().uordblks) - heap, 4096) << "bytes in use on the heap grew";
-    EXPECT_LE(status_kb("VmSize") - mapped_kb, 1024) << "kB mapped grew";
-    EXPECT_LE(status_kb("VmRSS") - resident_kb, 1024) << "kB resident grew";
+    if (plain_allocator()) {
+        EXPECT_LE(status_kb("VmSize") - mapped_kb, 1024) << "kB mapped grew";
+        EXPECT_LE(status_kb("VmRSS") - resident_kb, 1024) << "kB resident grew";
+    }
 }
 
 } // namespace
