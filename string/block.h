@@ -100,15 +100,14 @@ inline bool drop_share(unsigned char& count) {
         --count;
         return false;
     }
-    unsigned char old = load_count(count);
+    // Acquire as the count is read, release as it is lowered: the other owners'
+    // reads of the units happen-before the last owner gives the block back.
+    unsigned char old = __atomic_load_n(&count, __ATOMIC_ACQUIRE);
     do {
-        if (!is_shared_value(old)) {
-            // The other owners' reads of the units happen-before the block goes back.
-            __atomic_thread_fence(__ATOMIC_ACQUIRE);
+        if (!is_shared_value(old))
             return true;
-        }
     } while (!__atomic_compare_exchange_n(&count, &old, static_cast<unsigned char>(old - 1), true,
-                                          __ATOMIC_RELEASE, __ATOMIC_RELAXED));
+                                          __ATOMIC_RELEASE, __ATOMIC_ACQUIRE));
     return false;
 }
 
