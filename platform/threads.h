@@ -10,7 +10,8 @@
 #include <sys/single_threaded.h>
 #endif
 
-namespace zub::platform {
+namespace zub {
+namespace platform {
 
 inline bool single_threaded() noexcept {
 #if defined(__GLIBC__)
@@ -20,6 +21,7 @@ inline bool single_threaded() noexcept {
 #endif
 }
 
-} // namespace zub::platform
+} // namespace platform
+} // namespace zub
 
 #endif
