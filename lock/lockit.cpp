@@ -15,9 +15,11 @@ enum lock_state : std::int32_t {
     torn_down = 3,    // the exit list has run; final
 };
 
-constinit volatile std::int32_t state = uninitialised;
+// Each on a cache line of its own: every guard reads the state, and the
+// section's line moves between the threads that take the lock.
+alignas(64) constinit volatile std::int32_t state = uninitialised;
 // Valid only while state reads ready; zero bytes until then.
-constinit platform::CRITICAL_SECTION section = {};
+alignas(64) constinit platform::CRITICAL_SECTION section = {};
 
 void teardown() noexcept {
     // One exchange: the state is final from here on, and the section is deleted
@@ -26,10 +28,9 @@ void teardown() noexcept {
         platform::DeleteCriticalSection(&section);
 }
 
-} // namespace
-
-_Lockit::_Lockit() noexcept {
-    std::int32_t seen = platform::ReadAcquire(&state);
+// The first guards of the process: set the lock up, or wait while another
+// thread does. True when the lock is ready to enter, false after teardown.
+[[gnu::noinline]] bool set_up_or_wait(std::int32_t seen) noexcept {
     if (seen == uninitialised) {
         // The claim moves only 0 to 1: a destructor elsewhere decides from the state
         // alone whether to leave, so a ready state must never read initialising again.
@@ -40,22 +41,27 @@ _Lockit::_Lockit() noexcept {
             (void)register_at_exit(&teardown);
             // Release: whoever reads ready must see the initialised section.
             platform::WriteRelease(&state, ready);
-            seen = ready;
+            return true;
         }
     }
-    if (seen != ready) {
-        while ((seen = platform::ReadAcquire(&state)) == initialising)
-            platform::Sleep(1);
-        if (seen != ready)
-            return; // torn down: nothing left to hold
-    }
-    platform::EnterCriticalSection(&section);
+    while ((seen = platform::ReadAcquire(&state)) == initialising)
+        platform::Sleep(1);
+    return seen == ready; // else torn down: nothing left to hold
+}
+
+} // namespace
+
+_Lockit::_Lockit() noexcept {
+    // Once set up: one load and one entry.
+    const std::int32_t seen = platform::ReadAcquire(&state);
+    if (seen == ready || set_up_or_wait(seen))
+        platform::EnterCriticalSection(&section);
 }
 
 _Lockit::~_Lockit() noexcept {
     // A guard that entered before teardown still gives its hold back, so threads
     // waiting for the lock are released; the platform keeps a section deleted
-    // while held alive until it is left. A guard made after teardown entered
+    // while in use alive. A guard made after teardown entered
     // nothing, and where the section is really gone nobody holds it.
     const std::int32_t seen = platform::ReadAcquire(&state);
     if (seen == ready || (seen == torn_down && platform::section_held_by_this_thread(&section)))

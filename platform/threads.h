@@ -12,7 +12,8 @@
 #include <sys/single_threaded.h>
 #endif
 
-namespace ZUBCPRT_NAMESPACE::platform {
+namespace ZUBCPRT_NAMESPACE {
+namespace platform {
 
 inline bool single_threaded() noexcept {
 #if defined(__GLIBC__)
@@ -22,6 +23,7 @@ inline bool single_threaded() noexcept {
 #endif
 }
 
-} // namespace ZUBCPRT_NAMESPACE::platform
+} // namespace platform
+} // namespace ZUBCPRT_NAMESPACE
 
 #endif

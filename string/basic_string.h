@@ -43,6 +43,7 @@
 #include "allocator.h"
 #include "char_traits.h"
 #include "reverse_iterator.h"
+#include "share_count.h"
 
 namespace ZUBCPRT_NAMESPACE {
 
@@ -76,7 +77,22 @@ public:
     // Construction (a string without storage, a share or copy of another string,
     // a counted or zero-terminated text, n copies of a unit, a range of units).
     explicit basic_string(const Alloc& al = Alloc());
-    basic_string(const basic_string& str);
+    // A copy of a whole non-empty string takes a share of its block, inline: the
+    // common case of a copy costs one change of the count.
+    basic_string(const basic_string& str) : _Alloc(str._Alloc) {
+        // The fields are read before the count byte is written, which may alias them.
+        CharT* const text = str._Text;
+        const size_type length = str._Length;
+        const size_type reserved = str._Reserved;
+        if (length != 0 && detail::take_share(detail::count_byte(text))) {
+            _Text = text;
+            _Length = length;
+            _Reserved = reserved;
+        } else {
+            _Tidy();
+            assign(str, 0, npos);
+        }
+    }
     basic_string(const basic_string& str, size_type pos, size_type n = npos,
                  const Alloc& al = Alloc());
     basic_string(const CharT* ptr, size_type n, const Alloc& al = Alloc());
@@ -84,7 +100,11 @@ public:
     basic_string(size_type n, CharT ch, const Alloc& al = Alloc());
     // The result is frozen: a later copy of it copies the units.
     basic_string(const CharT* first, const CharT* last, const Alloc& al = Alloc());
-    ~basic_string();
+    // Leaves the block, inline; the last owner gives it back.
+    ~basic_string() {
+        if (_Text != nullptr && detail::drop_share(detail::count_byte(_Text)))
+            ::operator delete(_Text - 1);
+    }
 
     // Assignment of a whole new value. None changes _Alloc.
     basic_string& operator=(const basic_string& str);

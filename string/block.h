@@ -11,109 +11,20 @@
 // basic_string, nor a friend, nor a lambda inside a member: its call operator
 // would be exported with the member around it.
 //
-// Every read and change of the share count goes through the few functions
-// below, so that how the count is read and written is decided here alone.
+// Every read and change of the share count goes through the few functions of
+// share_count.h, so that how the count is read and written is decided there alone.
 #ifndef ZUBCPRT_STRING_BLOCK_H
 #define ZUBCPRT_STRING_BLOCK_H
 
 #include "../platform/runtime.h"
-#include "../platform/threads.h"
+#include "share_count.h"
 
 namespace ZUBCPRT_NAMESPACE {
 namespace detail {
 
-const unsigned char frozen_mark = 255;
-// A block is shared only while its count is below this.
-const unsigned char sharing_limit = 254;
 // The five low bits of every rounded capacity, and the largest capacity that an
 // assignment of a whole new value keeps.
 const unsigned int small_capacity = 31;
-
-// The share count
-//
-// Strings that share a block may be copied, assigned and destroyed on different
-// threads at once, so every change of a count that may be shared is one atomic
-// read-modify-write, and a decision that depends on the old value (may it be
-// shared? was this the last owner?) is taken from the value the change replaced.
-// While the process has a single thread, plain byte operations do the same.
-// Loads are relaxed: a count read as private or frozen can only be changed by
-// this string's own thread, and one read as shared is only ever lowered by the
-// other owners, which makes a stale reading cost a needless copy at worst.
-
-// The share count of the block whose first unit text points to: the byte just
-// before that unit, byte 0 of a narrow block and byte 1 of a wide one.
-template <class CharT>
-unsigned char& count_byte(const CharT* text) {
-    return reinterpret_cast<unsigned char*>(const_cast<CharT*>(text))[-1];
-}
-
-enum class share_state { owned, shared, frozen };
-
-inline unsigned char load_count(const unsigned char& count) {
-    return __atomic_load_n(&count, __ATOMIC_RELAXED);
-}
-
-inline share_state state_of(unsigned char value) {
-    return value == 0             ? share_state::owned
-           : value == frozen_mark ? share_state::frozen
-                                  : share_state::shared;
-}
-
-inline share_state state(const unsigned char& count) { return state_of(load_count(count)); }
-
-// Tests the count directly, so the release of a block stays small enough to inline.
-inline bool is_shared_value(unsigned char value) { return value != 0 && value != frozen_mark; }
-
-inline bool is_shared(const unsigned char& count) { return is_shared_value(load_count(count)); }
-
-// A new block belongs to one string and may later be shared; nobody else sees it yet.
-inline void start_owned(unsigned char& count) { count = 0; }
-
-// One more string takes a share of the block, if a copy of the whole string may:
-// a frozen block never, any other while its count is below the limit. False
-// when the block may not be shared; the count is then unchanged.
-inline bool take_share(unsigned char& count) {
-    if (platform::single_threaded()) {
-        if (sharing_limit <= count)
-            return false;
-        ++count;
-        return true;
-    }
-    unsigned char old = load_count(count);
-    do {
-        if (sharing_limit <= old)
-            return false;
-    } while (!__atomic_compare_exchange_n(&count, &old, static_cast<unsigned char>(old + 1), true,
-                                          __ATOMIC_RELAXED, __ATOMIC_RELAXED));
-    return true;
-}
-
-// This string gives up its part of the block. True when it was the last owner
-// and is to give the block back; false when other owners keep it.
-inline bool drop_share(unsigned char& count) {
-    if (platform::single_threaded()) {
-        if (!is_shared_value(count))
-            return true;
-        --count;
-        return false;
-    }
-    unsigned char old = load_count(count);
-    do {
-        if (!is_shared_value(old)) {
-            // The other owners' reads of the units happen-before the block goes back.
-            __atomic_thread_fence(__ATOMIC_ACQUIRE);
-            return true;
-        }
-    } while (!__atomic_compare_exchange_n(&count, &old, static_cast<unsigned char>(old - 1), true,
-                                          __ATOMIC_RELEASE, __ATOMIC_RELAXED));
-    return false;
-}
-
-// The block has been handed out for writing and is never shared again; it
-// belongs to this string alone, so no other thread can be changing the count.
-inline void freeze(unsigned char& count) {
-    __atomic_store_n(&count, frozen_mark, __ATOMIC_RELAXED);
-}
 
 // Allocation
 

@@ -59,6 +59,16 @@ void basic_string<CharT, Traits, Alloc>::_Eos(size_type n) {
 
 template <class CharT, class Traits, class Alloc>
 void basic_string<CharT, Traits, Alloc>::_Tidy(bool release) {
+    // The object's layout, which client modules compile into their own code:
+    // i386 16 bytes with the fields at 0, 4, 8, 12; x86-64 24 bytes at 0, 8, 16, 20.
+    static_assert(sizeof(void*) == 4 || sizeof(void*) == 8, "a 32-bit or 64-bit target");
+    constexpr bool wide_pointers = sizeof(void*) == 8;
+    static_assert(sizeof(basic_string) == (wide_pointers ? 24 : 16), "string object size");
+    static_assert(offsetof(basic_string, _Alloc) == 0, "_Alloc offset");
+    static_assert(offsetof(basic_string, _Text) == (wide_pointers ? 8 : 4), "_Text offset");
+    static_assert(offsetof(basic_string, _Length) == (wide_pointers ? 16 : 8), "_Length offset");
+    static_assert(offsetof(basic_string, _Reserved) == (wide_pointers ? 20 : 12),
+                  "_Reserved offset");
     if (release && _Text != nullptr) {
         if (detail::drop_share(_Refcnt(_Text))) // else the other owners keep it
             detail::free_block(_Text);
@@ -147,30 +157,9 @@ basic_string<CharT, Traits, Alloc>::basic_string(const Alloc& al) : _Alloc(al) {
 }
 
 template <class CharT, class Traits, class Alloc>
-basic_string<CharT, Traits, Alloc>::basic_string(const basic_string& str) : _Alloc(str._Alloc) {
-    _Tidy();
-    assign(str, 0, npos);
-}
-
-template <class CharT, class Traits, class Alloc>
 basic_string<CharT, Traits, Alloc>::basic_string(const CharT* ptr, const Alloc& al) : _Alloc(al) {
     _Tidy();
     assign(ptr, Traits::length(ptr));
-}
-
-template <class CharT, class Traits, class Alloc>
-basic_string<CharT, Traits, Alloc>::~basic_string() {
-    // The object's layout, which client modules compile into their own code:
-    // i386 16 bytes with the fields at 0, 4, 8, 12; x86-64 24 bytes at 0, 8, 16, 20.
-    static_assert(sizeof(void*) == 4 || sizeof(void*) == 8, "a 32-bit or 64-bit target");
-    constexpr bool wide_pointers = sizeof(void*) == 8;
-    static_assert(sizeof(basic_string) == (wide_pointers ? 24 : 16), "string object size");
-    static_assert(offsetof(basic_string, _Alloc) == 0, "_Alloc offset");
-    static_assert(offsetof(basic_string, _Text) == (wide_pointers ? 8 : 4), "_Text offset");
-    static_assert(offsetof(basic_string, _Length) == (wide_pointers ? 16 : 8), "_Length offset");
-    static_assert(offsetof(basic_string, _Reserved) == (wide_pointers ? 20 : 12),
-                  "_Reserved offset");
-    _Tidy(true);
 }
 
 // The sharing assignment has its own path for a string given itself.

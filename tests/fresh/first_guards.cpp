@@ -30,7 +30,7 @@ std::atomic<int> inside{0};
 std::atomic<int> entered{0};
 std::atomic<bool> overlapped{false};
 std::atomic<bool> go{false};
-thread_local bool polled = false;
+thread_local int polled = 0; // not a bool: valgrind's i386 faults on a 1-byte TLS block
 
 template <class Fn>
 Fn next_definition(const char* name) {
@@ -71,8 +71,8 @@ extern "C" int nanosleep(const struct timespec* request, struct timespec* remain
     typedef int (*Fn)(const struct timespec*, struct timespec*);
     static const Fn real = next_definition<Fn>("nanosleep");
     if (request->tv_sec == 0 && request->tv_nsec == 1000000) {
-        if (!polled) {
-            polled = true;
+        if (polled == 0) {
+            polled = 1;
             ++pollers;
         }
     } else {

@@ -79,9 +79,9 @@ TEST(LockitDeathTest, TeardownWhileHeldReleasesTheThreadsWaiting) {
                 "the waiting thread got through");
 }
 
-// A section deleted while in use stays a working mutex until its last user has
-// left, and is destroyed then: never while locked, never twice.
-TEST(CriticalSection, DeletedWhileHeldAndAwaitedLivesUntilTheLastLeaves) {
+// A section deleted while held and awaited is never destroyed under its users:
+// the waiter gets through once the holder has left, and it stays a working mutex.
+TEST(CriticalSection, DeletedWhileHeldAndAwaitedLivesOn) {
     zub::platform::CRITICAL_SECTION section = {};
     zub::platform::InitializeCriticalSection(&section);
     zub::platform::EnterCriticalSection(&section);
@@ -94,19 +94,27 @@ TEST(CriticalSection, DeletedWhileHeldAndAwaitedLivesUntilTheLastLeaves) {
         zub::platform::LeaveCriticalSection(&section);
         EXPECT_FALSE(zub::platform::section_held_by_this_thread(&section));
     });
-    while (__atomic_load_n(&section.users, __ATOMIC_ACQUIRE) != 3)
+    while (__atomic_load_n(&section.waiters, __ATOMIC_SEQ_CST) != 1)
         std::this_thread::yield();
     zub::platform::DeleteCriticalSection(&section);
-    EXPECT_FALSE(section.destroyed);
     EXPECT_TRUE(zub::platform::section_held_by_this_thread(&section));
     zub::platform::LeaveCriticalSection(&section);
-    EXPECT_FALSE(section.destroyed);
     EXPECT_FALSE(entered); // the first hold still stands
     zub::platform::LeaveCriticalSection(&section);
     waiter.join();
     EXPECT_TRUE(entered);
-    EXPECT_TRUE(section.destroyed);
+    EXPECT_FALSE(section.destroyed);
     EXPECT_FALSE(zub::platform::section_held_by_this_thread(&section));
+}
+
+// Deleted by a thread that holds it (teardown at exit inside a guard): it lives on.
+TEST(CriticalSection, DeletedByItsHolderLivesOn) {
+    zub::platform::CRITICAL_SECTION section = {};
+    zub::platform::InitializeCriticalSection(&section);
+    zub::platform::EnterCriticalSection(&section);
+    zub::platform::DeleteCriticalSection(&section);
+    EXPECT_FALSE(section.destroyed);
+    zub::platform::LeaveCriticalSection(&section);
 }
 
 TEST(CriticalSection, DeletedWhenUnusedIsDestroyedAtOnce) {

@@ -61,10 +61,12 @@ bool has_storage(const S& s) {
     return text_field(s) != nullptr;
 }
 
-// The share count byte; only for a string with storage.
+// The share count byte; only for a string with storage. Read as the library
+// reads it, since other threads may be changing it.
 template <class S>
 unsigned share_count(const S& s) {
-    return reinterpret_cast<const unsigned char*>(text_field(s))[-1];
+    return __atomic_load_n(reinterpret_cast<const unsigned char*>(text_field(s)) - 1,
+                           __ATOMIC_RELAXED);
 }
 
 enum class State { none, owned, shared, frozen };

@@ -23,6 +23,7 @@ struct Symbol {
     std::string name;      // as the linker sees it
     std::string demangled; // folded: all vtable/typeinfo symbols of X read "vtable for X"
     bool function = false;
+    bool unique = false;          // STB_GNU_UNIQUE
     bool default_version = false; // name@@VERSION rather than name@VERSION
     std::string version;
     unsigned long size = 0;
@@ -116,6 +117,7 @@ Library read_elf(const std::vector<char>& image) {
             continue; // the version node's own symbol
         out.default_version = (vers[i] & 0x8000) == 0;
         out.function = (s.st_info & 0xF) == STT_FUNC;
+        out.unique = (s.st_info >> 4) == STB_GNU_UNIQUE;
         out.size = s.st_size;
         out.demangled = fold(demangle(out.name));
         lib.exports.push_back(out);
@@ -307,6 +309,13 @@ TEST_F(Surface, EveryEntryOfABuiltFamilyIsExported) {
         if (e.required) {
             EXPECT_TRUE(exported.count(e.text)) << "missing (" << e.family << "): " << e.text;
         }
+}
+
+TEST_F(Surface, NoSymbolIsUniqueSoTheLibraryCanUnload) {
+    // The loader marks a library that defines an STB_GNU_UNIQUE symbol as never to
+    // be unloaded: dlclose would then leave it mapped and its exit list unrun.
+    for (const Symbol& s : lib_->exports)
+        EXPECT_FALSE(s.unique) << "unique binding: " << s.demangled << " (" << s.name << ")";
 }
 
 TEST_F(Surface, NothingIsInitialisedAtLoadTime) {

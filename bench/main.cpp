@@ -1,0 +1,273 @@
+// One run that measures this library's strings and lock beside what a user would
+// use instead: the host's std::string and std::u16string, libstdc++'s old
+// reference-counted string, libc++'s std::string (when installed), the C library's
+// block routines as the floor, and a recursive pthread mutex and
+// std::recursive_mutex beside _Lockit.
+//
+// Benchmarks are named workload/implementation/size, size in bytes of text (the
+// wide strings hold half as many units), or threads:N for the lock, so that
+// bench/report.py can pivot them.
+//
+// The run has two phases, in this order. libstdc++ (its reference counts) and glibc
+// (malloc) take cheaper paths while the process has never had a second thread, so
+// everything first runs while there has been none; then one thread is started and
+// joined, and the workloads that copy, allocate or lock run again. Their names say
+// which phase they belong to: copy.before_thread, copy.after_thread.
+#include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sys/single_threaded.h>
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "peer.h"
+#include "zubcprt.h"
+
+namespace {
+
+using bench::Job;
+using bench::Peer;
+using bench::Workload;
+
+const char* const kWorkloadNames[bench::kWorkloadCount] = {"copy",
+                                                           "substr",
+                                                           "construct",
+                                                           "assign",
+                                                           "assign_text",
+                                                           "append_unit",
+                                                           "append_unit_reserved",
+                                                           "append_chunk",
+                                                           "append_chunk_reserved",
+                                                           "insert_middle",
+                                                           "replace_middle",
+                                                           "find_unit",
+                                                           "find_unit_miss",
+                                                           "find_substring",
+                                                           "find_substring_miss",
+                                                           "rfind_substring",
+                                                           "find_first_of",
+                                                           "compare",
+                                                           "concat"};
+
+// What the second phase repeats: the workloads whose cost depends on reference
+// counts or on malloc.
+bool repeated_after_a_thread(Workload w) {
+    return w == bench::kCopy || w == bench::kSubstr || w == bench::kConstruct ||
+           w == bench::kAssign || w == bench::kAssignText || w == bench::kConcat;
+}
+
+// kOnly: a workload that runs once, in the first phase; kBefore and kAfter: the two
+// runs of one that is repeated.
+enum class Phase { kOnly, kBefore, kAfter };
+
+// False, with the benchmark marked failed, when the process is not in the phase the
+// benchmark's name claims (an interleaved run reorders them).
+bool in_phase(benchmark::State& state, Phase phase) {
+    if (phase == Phase::kAfter) {
+        static const bool started = [] {
+            std::thread([] {}).join();
+            return true;
+        }();
+        (void)started;
+        if (__libc_single_threaded != 0) {
+            state.SkipWithError("a thread has run, yet the process still counts as "
+                                "single-threaded");
+            return false;
+        }
+    } else if (__libc_single_threaded == 0) {
+        state.SkipWithError("a thread has already run: this is not the first phase");
+        return false;
+    }
+    return true;
+}
+
+// One registered benchmark of a string workload.
+struct Case {
+    const Peer* peer;
+    Workload w;
+    unsigned bytes;
+    Phase phase;
+    // Iterations per call into the peer, found on the first run and kept: the
+    // repetitions must all count the same iterations.
+    std::uint64_t batch = 0;
+};
+
+// Enough iterations that the indirect call is lost in a couple of microseconds of
+// work; one for slow operations.
+std::uint64_t batch_for(const Job& job) {
+    const auto start = std::chrono::steady_clock::now();
+    job.run(job.state, 1);
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    if (ns >= 2000)
+        return 1;
+    return ns < 2 ? 1000 : static_cast<std::uint64_t>(2000 / ns);
+}
+
+void run_string(benchmark::State& state, Case* c) {
+    if (!in_phase(state, c->phase))
+        return;
+    Job job;
+    switch (c->peer->prepare(c->w, c->bytes, &job)) {
+    case bench::kNotApplicable:
+        state.SkipWithError("does not apply");
+        return;
+    case bench::kWrongResult:
+        job.finish(job.state);
+        state.SkipWithError("wrong result on the prepared text");
+        return;
+    case bench::kReady:
+        break;
+    }
+    if (c->batch == 0)
+        c->batch = batch_for(job);
+    const std::uint64_t batch = c->batch;
+    while (state.KeepRunningBatch(static_cast<benchmark::IterationCount>(batch)))
+        job.run(job.state, batch);
+    job.finish(job.state);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * c->bytes);
+    const unsigned units = c->bytes / c->peer->unit_bytes;
+    state.counters["units"] = units;
+}
+
+// The locks: an empty critical section, entered and left, in batches as the
+// strings are.
+constexpr int kLockBatch = 64;
+pthread_mutex_t g_pthread_recursive;
+std::recursive_mutex g_std_recursive;
+
+void lock_zub(benchmark::State& state, Phase phase) {
+    if (!in_phase(state, phase))
+        return;
+    while (state.KeepRunningBatch(kLockBatch))
+        for (int i = 0; i < kLockBatch; ++i) {
+            zub::_Lockit guard;
+            benchmark::ClobberMemory();
+        }
+}
+
+void lock_pthread(benchmark::State& state, Phase phase) {
+    if (!in_phase(state, phase))
+        return;
+    while (state.KeepRunningBatch(kLockBatch))
+        for (int i = 0; i < kLockBatch; ++i) {
+            pthread_mutex_lock(&g_pthread_recursive);
+            benchmark::ClobberMemory();
+            pthread_mutex_unlock(&g_pthread_recursive);
+        }
+}
+
+void lock_std(benchmark::State& state, Phase phase) {
+    if (!in_phase(state, phase))
+        return;
+    while (state.KeepRunningBatch(kLockBatch))
+        for (int i = 0; i < kLockBatch; ++i) {
+            std::lock_guard<std::recursive_mutex> guard(g_std_recursive);
+            benchmark::ClobberMemory();
+        }
+}
+
+struct Lock {
+    const char* name;
+    const char* what;
+    void (*fn)(benchmark::State&, Phase);
+};
+const Lock kLocks[] = {
+    {"zub", "zub::_Lockit (libzubcprt.so.1)", &lock_zub},
+    {"pthread_recursive", "pthread_mutex_t, PTHREAD_MUTEX_RECURSIVE (glibc)", &lock_pthread},
+    {"std_recursive_mutex", "std::recursive_mutex (host libstdc++)", &lock_std},
+};
+
+std::vector<const Peer*> all_peers() {
+    std::vector<const Peer*> all;
+    for (auto* list : {&bench::zub_peers, &bench::host_peers, &bench::old_abi_peers
+#ifdef ZUBCPRT_BENCH_LIBCXX
+                       ,
+                       &bench::libcxx_peers
+#endif
+         }) {
+        const Peer* peers = nullptr;
+        const unsigned count = list(&peers);
+        for (unsigned i = 0; i < count; ++i)
+            all.push_back(&peers[i]);
+    }
+    return all;
+}
+
+void register_strings(const std::vector<const Peer*>& peers, Phase phase) {
+    for (unsigned i = 0; i < bench::kWorkloadCount; ++i) {
+        const auto w = static_cast<Workload>(i);
+        const bool twice = repeated_after_a_thread(w);
+        if (twice != (phase != Phase::kOnly))
+            continue;
+        std::string workload = kWorkloadNames[w];
+        if (twice)
+            workload += phase == Phase::kBefore ? ".before_thread" : ".after_thread";
+        const std::vector<unsigned> sizes = {8, 64, 1024, 65536, 1048576};
+        // Single-unit appends also at the sizes between, for the growth curve.
+        const std::vector<unsigned> growth_sizes = {8,     64,    1024,   4096,
+                                                    16384, 65536, 262144, 1048576};
+        const bool growth = w == bench::kAppendUnit || w == bench::kAppendUnitReserved;
+        for (const unsigned bytes : growth ? growth_sizes : sizes)
+            for (const Peer* peer : peers)
+                if (peer->applies(w)) {
+                    static std::deque<Case> cases; // live until the run ends
+                    cases.push_back(Case{peer, w, bytes, phase});
+                    benchmark::RegisterBenchmark(
+                        (workload + "/" + peer->name + "/" + std::to_string(bytes)).c_str(),
+                        &run_string, &cases.back());
+                }
+    }
+}
+
+void register_locks(Phase phase) {
+    const std::string workload =
+        phase == Phase::kBefore ? "lock.before_thread" : "lock.after_thread";
+    const std::vector<int> threads =
+        phase == Phase::kBefore ? std::vector<int>{1} : std::vector<int>{1, 2, 4, 8};
+    for (const int n : threads)
+        for (const Lock& lock : kLocks)
+            benchmark::RegisterBenchmark((workload + "/" + lock.name).c_str(), lock.fn, phase)
+                ->Threads(n)
+                ->UseRealTime();
+}
+
+void describe(const std::vector<const Peer*>& peers) {
+    for (const Peer* peer : peers)
+        benchmark::AddCustomContext(std::string("peer.") + peer->name,
+                                    std::string(peer->what) + "; " + peer->compiler);
+    for (const Lock& lock : kLocks)
+        benchmark::AddCustomContext(std::string("lock.") + lock.name, lock.what);
+    benchmark::AddCustomContext("zubcprt.build", ZUBCPRT_BENCH_BUILD);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(&g_pthread_recursive, &attr);
+    pthread_mutexattr_destroy(&attr);
+
+    // Registration order is the order of the run.
+    const std::vector<const Peer*> peers = all_peers();
+    describe(peers);
+    register_strings(peers, Phase::kOnly);
+    register_strings(peers, Phase::kBefore);
+    register_locks(Phase::kBefore);
+    register_strings(peers, Phase::kAfter);
+    register_locks(Phase::kAfter);
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
