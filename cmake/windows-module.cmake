@@ -30,7 +30,8 @@ add_custom_command(OUTPUT ${ZUBCPRT_MODULE_DEF}
   COMMENT "Module definition ZUBCPRT.def from the manifest"
   VERBATIM)
 
-# Only the module marks its declarations for itself (none are dllexport).
+# Inside the module its declarations carry no dllimport, nor dllexport: the module
+# definition alone picks the exports.
 target_compile_definitions(zubcprt_objects PRIVATE ZUBCPRT_BUILDING_MODULE)
 # Object files without time stamps, so that a build can be repeated bit for bit.
 target_compile_options(zubcprt_objects PRIVATE /Brepro)
@@ -43,8 +44,10 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/windows/support.cpp
 set(ZUBCPRT_MODULE_DIR ${PROJECT_BINARY_DIR}/bin)
 set(ZUBCPRT_MODULE_MAP ${PROJECT_BINARY_DIR}/ZUBCPRT.map)
 target_sources(zubcprt PRIVATE ${ZUBCPRT_MODULE_DEF})
+# The image version is the project's major and minor version.
 set_target_properties(zubcprt PROPERTIES OUTPUT_NAME ZUBCPRT PREFIX "" IMPORT_PREFIX ""
-  RUNTIME_OUTPUT_DIRECTORY ${ZUBCPRT_MODULE_DIR})
+  RUNTIME_OUTPUT_DIRECTORY ${ZUBCPRT_MODULE_DIR}
+  VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
 target_link_libraries(zubcprt PRIVATE ${ZUBCPRT_IMPORT_LIBS})
 add_dependencies(zubcprt zubcprt_import_libs)
 # The entry point is the module's own; the handler table, address-space layout
