@@ -27,8 +27,6 @@ void* resize_block(void* block, std::size_t size) noexcept {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    if (grown == nullptr) // a C runtime that answers with null instead
-        return nullptr;
     grown->size = size;
     if (block != nullptr) {
         const std::size_t kept = header_of(block)->size < size ? header_of(block)->size : size;
