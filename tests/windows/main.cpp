@@ -11,6 +11,27 @@ void run_threads(thread_start start, void* parameter, unsigned int count) {
     }
 }
 
+const char* row_text(unsigned int row, const char* text) {
+    static char buffer[200];
+    char digits[10];
+    unsigned int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + row % 10);
+        row /= 10;
+    } while (row != 0);
+    unsigned int at = 0;
+    for (const char* p = "row "; *p != 0; ++p)
+        buffer[at++] = *p;
+    while (n != 0)
+        buffer[at++] = digits[--n];
+    buffer[at++] = ':';
+    buffer[at++] = ' ';
+    for (; *text != 0 && at + 1 < sizeof buffer; ++text)
+        buffer[at++] = *text;
+    buffer[at] = 0;
+    return buffer;
+}
+
 namespace {
 
 // Raises what the library's callers catch when storage runs out.

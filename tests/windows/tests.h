@@ -26,6 +26,20 @@ extern const unsigned char __ImageBase[];
 const unsigned long wait_timeout = 0x102;
 const unsigned long infinite = 0xFFFFFFFF;
 
+// Checks in a table of rows: the message names the row. Not for threads.
+const char* row_text(unsigned int row, const char* text);
+#define ROW_CHECK(row, condition)                                                                  \
+    pel_check((condition) ? 1 : 0, row_text(row, #condition), __FILE__, __LINE__)
+#define ROW_EQUAL(row, actual, expected)                                                           \
+    pel_check_equal((unsigned int)(actual), (unsigned int)(expected),                              \
+                    row_text(row, #actual " == " #expected), __FILE__, __LINE__)
+
+// Where a type's rows are numbered from: the wide string's from 1000.
+template <class S>
+unsigned int first_row() {
+    return sizeof(typename S::value_type) == 1 ? 0 : 1000;
+}
+
 // Runs start(parameter) on each of count new threads and waits for them all.
 void run_threads(thread_start start, void* parameter, unsigned int count);
 
