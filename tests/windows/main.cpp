@@ -32,12 +32,7 @@ const char* row_text(unsigned int row, const char* text) {
     return buffer;
 }
 
-namespace {
-
-// Raises what the library's callers catch when storage runs out.
 void raise_bad_alloc() { throw std::bad_alloc(); }
-
-} // namespace
 
 extern "C" int __stdcall DllMain(void*, unsigned long reason, void*) {
     if (reason == 1)

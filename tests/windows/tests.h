@@ -34,6 +34,10 @@ const char* row_text(unsigned int row, const char* text);
     pel_check_equal((unsigned int)(actual), (unsigned int)(expected),                              \
                     row_text(row, #actual " == " #expected), __FILE__, __LINE__)
 
+// The raiser the loader calls when it makes an allocation fail, registered at
+// process attach: it raises the library's bad_alloc.
+void raise_bad_alloc();
+
 // Where a type's rows are numbered from: the wide string's from 1000.
 template <class S>
 unsigned int first_row() {
