@@ -38,13 +38,20 @@ target_compile_options(zubcprt_objects PRIVATE /Brepro)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/windows/support.cpp
   PROPERTIES COMPILE_OPTIONS /GR-)
 
+# The module goes into a directory of its own, where test modules that import it
+# are put beside it.
+set(ZUBCPRT_MODULE_DIR ${PROJECT_BINARY_DIR}/bin)
+set(ZUBCPRT_MODULE_MAP ${PROJECT_BINARY_DIR}/ZUBCPRT.map)
 target_sources(zubcprt PRIVATE ${ZUBCPRT_MODULE_DEF})
-set_target_properties(zubcprt PROPERTIES OUTPUT_NAME ZUBCPRT PREFIX "" IMPORT_PREFIX "")
+set_target_properties(zubcprt PROPERTIES OUTPUT_NAME ZUBCPRT PREFIX "" IMPORT_PREFIX ""
+  RUNTIME_OUTPUT_DIRECTORY ${ZUBCPRT_MODULE_DIR})
 target_link_libraries(zubcprt PRIVATE ${ZUBCPRT_IMPORT_LIBS})
 add_dependencies(zubcprt zubcprt_import_libs)
 # The entry point is the module's own; the handler table, address-space layout
 # randomisation and non-executable data are switched on explicitly; /Brepro
 # gives the image a time stamp made from its contents. No identical-code
-# folding: every exported function keeps an address of its own.
+# folding: every exported function keeps an address of its own. The map names
+# what the image holds, for the checks.
 target_link_options(zubcprt PRIVATE
-  /entry:DllMain /safeseh /dynamicbase /nxcompat /Brepro /opt:ref /opt:noicf)
+  /entry:DllMain /safeseh /dynamicbase /nxcompat /Brepro /opt:ref /opt:noicf
+  /map:${ZUBCPRT_MODULE_MAP})

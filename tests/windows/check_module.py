@@ -1,0 +1,458 @@
+#!/usr/bin/env python3
+"""Checks of the built ZUBCPRT.dll, read with the LLVM tools on the build machine.
+
+  check_module.py exports MANIFEST DLL IMPLIB
+      The export table is exactly the manifest: its decorated names, data in a
+      data section and imported as data, 414 entries (391 functions, 23 data);
+      each name demangles to its entry.
+  check_module.py imports DLL DEF... [--stand-ins FILE]
+      The module imports only the platform interface, and its import libraries'
+      definitions list nothing else (nor anything the loader's stand-ins, as
+      `peloader --stand-ins` prints them, do not give a library).
+  check_module.py image MANIFEST DLL MAP
+      Headers, load configuration and handler table, no initialisation at load
+      and no thread-local storage, and the virtual tables slot by slot. MAP is
+      the linker's map (/map) of the same link.
+
+The tools come from the environment: LLVM_READOBJ, LLVM_UNDNAME, LLVM_NM.
+"""
+import os
+import re
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "module"))
+import manifest  # noqa: E402
+
+# What the module may import: the platform interface and the compiler's
+# exception support, all of it from these two modules.
+ALLOWED_IMPORTS = {
+    "msvcrt.dll": {
+        "??2@YAPAXI@Z", "??3@YAXPAX@Z",  # operator new, operator delete
+        "memcpy", "memmove", "memset", "memchr", "memcmp", "strlen", "wcslen", "iswctype",
+        "_purecall",
+        "??0exception@@QAE@ABQBD@Z", "??0exception@@QAE@ABV0@@Z", "??1exception@@UAE@XZ",
+        "??4exception@@QAEAAV0@ABV0@@Z", "?what@exception@@UBEPBDXZ", "??_7exception@@6B@",
+        "_CxxThrowException", "__CxxFrameHandler3",
+    },
+    "kernel32.dll": {
+        "InitializeCriticalSection", "EnterCriticalSection", "LeaveCriticalSection",
+        "DeleteCriticalSection", "InterlockedExchange", "InterlockedCompareExchange", "Sleep",
+        "DisableThreadLibraryCalls",
+    },
+}
+
+failures = []
+
+
+def fail(text):
+    failures.append(text)
+    print("FAIL " + text)
+
+
+def tool(name):
+    return os.environ.get(name.upper().replace("-", "_"), name)
+
+
+def run(*command, stdin=None):
+    done = subprocess.run(command, input=stdin, capture_output=True, text=True, check=False)
+    if done.returncode != 0:
+        sys.exit("%s failed:\n%s" % (" ".join(command), done.stderr))
+    return done.stdout
+
+
+def readobj(option, path):
+    """llvm-readobj's report as nested blocks: a block is a list of (key, value)
+    pairs, where value is a string or a block ("Name {" / "Name [" open one)."""
+    root = []
+    stack = [root]
+    for line in run(tool("llvm-readobj"), option, path).splitlines():
+        text = line.strip()
+        if not text:
+            continue
+        if text in ("}", "]"):
+            stack.pop()
+        elif text.endswith("{") or text.endswith("[") or re.search(r"\[ \(0x[0-9A-F]+\)$", text):
+            block = []
+            key = re.sub(r"\s*[\[{].*$", "", text)
+            stack[-1].append((key, block))
+            stack.append(block)
+        elif ": " in text:
+            key, _, value = text.partition(": ")
+            stack[-1].append((key, value))
+        elif text.endswith(":"):
+            stack[-1].append((text[:-1], ""))
+        else:
+            stack[-1].append(("", text))  # a list item
+    return root
+
+
+def values(block, key):
+    return [v for k, v in block if k == key]
+
+
+def value(block, key):
+    found = values(block, key)
+    return found[0] if found else None
+
+
+def number(text):
+    return int(re.search(r"0x[0-9A-Fa-f]+|\d+", text).group(0), 0)
+
+
+class Image:
+    """The DLL's sections and bytes, to read what lies at an address."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            self.bytes = f.read()
+        headers = readobj("--file-headers", path)
+        optional = value(headers, "ImageOptionalHeader")
+        self.headers = headers
+        self.optional = optional
+        self.base = number(value(optional, "ImageBase"))
+        self.sections = []
+        for _, s in value(readobj("--sections", path), "Sections"):
+            self.sections.append({
+                "name": value(s, "Name").split()[0],
+                "rva": number(value(s, "VirtualAddress")),
+                "size": number(value(s, "VirtualSize")),
+                "raw": number(value(s, "PointerToRawData")),
+                "raw_size": number(value(s, "RawDataSize")),
+                "flags": [f.split()[0] for _, f in value(s, "Characteristics")],
+            })
+
+    def section_of(self, rva):
+        for s in self.sections:
+            if s["rva"] <= rva < s["rva"] + s["size"]:
+                return s
+        return None
+
+    def word(self, rva):
+        s = self.section_of(rva)
+        at = s["raw"] + rva - s["rva"]
+        if rva - s["rva"] + 4 > s["raw_size"]:
+            return 0  # beyond the stored bytes: zero-filled
+        return int.from_bytes(self.bytes[at:at + 4], "little")
+
+    def executable(self, rva):
+        s = self.section_of(rva)
+        return s is not None and "IMAGE_SCN_MEM_EXECUTE" in s["flags"]
+
+
+def exports_of(path):
+    table = []
+    for key, e in readobj("--coff-exports", path):
+        if key == "Export":
+            table.append((number(value(e, "Ordinal")), value(e, "Name") or "",
+                          number(value(e, "RVA"))))
+    return table
+
+
+# Demangled names, in the manifest's spelling: the forms an entry's text may take
+# (the name and parameters alone, or with the return type in front, as the Linux
+# demangler prints function templates).
+
+def depth0_words(text):
+    words, word, depth = [], "", 0
+    for ch in text:
+        depth += ch in "<(`"
+        depth -= ch in ">)'"
+        if ch == " " and depth == 0:
+            words.append(word)
+            word = ""
+        else:
+            word += ch
+    return words + [word]
+
+
+def last_component(name):
+    """The scope and the last name of a qualified name, split at its last :: outside
+    template arguments."""
+    depth, at = 0, -1
+    for i, ch in enumerate(name):
+        depth += ch == "<"
+        depth -= ch == ">"
+        if depth == 0 and name.startswith("::", i):
+            at = i
+    return (name[:at], name[at + 2:]) if at >= 0 else ("", name)
+
+
+def squash(text):
+    text = re.sub(r"\b(class|struct|union|enum) ", "", text)
+    return text.replace(" ", "")
+
+
+def spellings(demangled):
+    m = re.match(r"^const (.*)::`vftable'$", demangled)
+    if m:
+        return {squash("vtable for " + m.group(1))}
+    m = re.match(r"^.*`(.*)'::`\d+'::(\w+)$", demangled)  # a function's local static
+    if m:
+        return {s + "::" + m.group(2) for s in spellings(m.group(1))}
+    text = re.sub(r"^(public|protected|private): ", "", demangled)
+    text = re.sub(r"^((static|virtual) )+", "", text)
+    text = text.replace("(void)", "()")
+    m = re.search(r"(^|\s)__(thiscall|cdecl) ", text)
+    if not m:  # data: the name comes last
+        return {squash(depth0_words(text)[-1])}
+    name = text[m.end():]
+    # The class's template arguments are printed again after a constructor's or
+    # destructor's name: X<a>::X<a>( for X<a>::X(.
+    scope, member = last_component(name[:name.index("(")])
+    cls = last_component(scope)[1]
+    if member.lstrip("~") == cls and "<" in cls:
+        name = scope + "::" + member.replace(cls, cls[:cls.index("<")]) + name[name.index("("):]
+    return {squash(name), squash(text[:m.start()] + " " + name)}
+
+
+def demangle_all(names):
+    out = run(tool("llvm-undname"), stdin="\n".join(names) + "\n").split("\n")
+    result, i = {}, 0
+    while i + 1 < len(out):
+        if out[i] == "":
+            i += 1
+            continue
+        result[out[i]] = out[i + 1]
+        i += 2
+    return result
+
+
+def check_exports(manifest_path, dll, implib):
+    entries, errors = manifest.read(manifest_path)
+    for e in errors:
+        fail("manifest: " + e)
+    functions = sum(not e.data for e in entries)
+    print("manifest: %d entries, %d functions, %d data" %
+          (len(entries), functions, len(entries) - functions))
+    if (len(entries), functions) != (414, 391):
+        fail("the manifest has %d entries and %d functions, not 414 and 391"
+             % (len(entries), functions))
+
+    image = Image(dll)
+    table = exports_of(dll)
+    named = {name: rva for _, name, rva in table if name}
+    for ordinal, name, rva in table:
+        # lld 14 numbers exports from 1 with ordinal base 0, leaving slot 0 empty.
+        if not name and rva != 0:
+            fail("export by ordinal %d only" % ordinal)
+    print("export table: %d named entries" % len(named))
+    expected = {e.win: e for e in entries}
+    for name in sorted(set(named) - set(expected)):
+        fail("exported but in no entry: " + name)
+    for name in sorted(set(expected) - set(named)):
+        fail("missing (%s): %s" % (expected[name].family, expected[name].text))
+
+    # Data: in the image outside code, and imported as data (no call thunk in
+    # the import library, only the address slot __imp_).
+    symbols = set(re.findall(r"^\S+ \S (\S+)$|^\s+\S (\S+)$", run(tool("llvm-nm"), implib), re.M))
+    in_lib = {a or b for a, b in symbols}
+    for name, rva in named.items():
+        e = expected.get(name)
+        if e is None:
+            continue
+        c_name = e.kind.startswith("c")
+        thunk = ("_" + name) if c_name else name
+        if image.executable(rva) == e.data:
+            fail("%s lies in %s, not in %s" % (e.text, image.section_of(rva)["name"],
+                                                "data" if e.data else "code"))
+        if (thunk in in_lib) == e.data or ("__imp_" + thunk) not in in_lib:
+            fail("%s is not imported as %s" % (e.text, "data" if e.data else "a function"))
+
+    # Each decorated name must demangle to its entry's text (namespace std here).
+    demangled = demangle_all([e.win for e in entries if e.win.startswith("?")])
+    for e in entries:
+        if not e.win.startswith("?"):
+            if e.win != e.text:
+                fail("%s is exported as %s" % (e.text, e.win))
+            continue
+        text = demangled.get(e.win, "")
+        if squash(e.text.replace("zub::", "std::")) not in spellings(text):
+            fail("%s demangles to %r, not to its entry %s" % (e.win, text, e.text))
+        if e.kind == "fn" and ("__cdecl" in text) == ("__thiscall" in text):
+            fail("%s is neither __thiscall nor __cdecl: %s" % (e.win, text))
+
+
+def check_imports(dll, defs, stand_ins):
+    print("import table of %s:" % os.path.basename(dll))
+    imported = {}
+    for key, block in readobj("--coff-imports", dll):
+        if key != "Import":
+            continue
+        name = value(block, "Name")
+        symbols = [re.sub(r" \(\d+\)$", "", s) for s in values(block, "Symbol")]
+        imported[name] = symbols
+        print("  %s: %s" % (name, " ".join(symbols)))
+    for dll_name, symbols in imported.items():
+        allowed = ALLOWED_IMPORTS.get(dll_name.lower())
+        if allowed is None:
+            fail("imports from %s, which is not a platform module" % dll_name)
+            continue
+        for s in symbols:
+            if s not in allowed:
+                fail("imports %s!%s, which is not in the platform interface" % (dll_name, s))
+
+    library_stand_ins = None
+    if stand_ins:
+        library_stand_ins = set()
+        with open(stand_ins, encoding="utf-8") as f:
+            for line in f:
+                words = line.split()
+                if len(words) == 4 and words[3] == "library":
+                    library_stand_ins.add((words[0].lower(), words[1]))
+    for path in defs:
+        dll_name, names = None, []
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                words = line.split(";")[0].split()
+                if not words:
+                    continue
+                if words[0] == "LIBRARY":
+                    dll_name = words[1].lower()
+                elif words[0] != "EXPORTS":
+                    names.append(re.sub(r"@\d+$", "", words[0]))  # stdcall's argument bytes
+        for n in names:
+            if n not in ALLOWED_IMPORTS.get(dll_name, set()):
+                fail("%s lists %s, which is not in the platform interface" % (path, n))
+            if library_stand_ins is not None and (dll_name, n) not in library_stand_ins:
+                fail("%s lists %s, which the loader does not give a library" % (path, n))
+        unused = set(names) - set(imported.get(dll_name, []))
+        for n in sorted(unused):
+            fail("%s lists %s, which the module does not import" % (path, n))
+
+
+def map_symbols(path):
+    """Address to names, and the section contributions, from the linker's map."""
+    names, contributions, entry = {}, [], None
+    pattern = re.compile(r"^ [0-9a-f]{4}:[0-9a-f]{8}\s+(\S+)\s+([0-9a-f]{8,16})\s+(.*)$")
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            m = pattern.match(line)
+            if m:
+                names.setdefault(int(m.group(2), 16), []).append((m.group(1), m.group(3)))
+                continue
+            m = re.match(r"^ [0-9a-f]{4}:[0-9a-f]{8} [0-9a-f]{8}H (\S+)\s+(CODE|DATA)$", line)
+            if m:
+                contributions.append(m.group(1))
+            m = re.match(r"^ entry point at\s+(\S+)$", line)
+            if m:
+                entry = m.group(1)
+    return names, contributions, entry
+
+
+def check_image(manifest_path, dll, map_path):
+    image = Image(dll)
+    flags = {f.split()[0] for _, f in value(image.optional, "Characteristics")}
+    file_flags = {f.split()[0] for _, f in value(value(image.headers, "ImageFileHeader"),
+                                                "Characteristics")}
+    print("image: base 0x%X, %s" % (image.base, " ".join(sorted(flags | file_flags))))
+    for want in ("IMAGE_DLL_CHARACTERISTICS_DYNAMIC_BASE", "IMAGE_DLL_CHARACTERISTICS_NX_COMPAT"):
+        if want not in flags:
+            fail("not marked " + want)
+    if "IMAGE_DLL_CHARACTERISTICS_NO_SEH" in flags:
+        fail("marked as having no exception handlers")
+    if "IMAGE_FILE_DLL" not in file_flags:
+        fail("not a DLL")
+    directories = value(image.optional, "DataDirectory")
+    if number(value(directories, "BaseRelocationTableSize")) == 0:
+        fail("no base relocations: the image cannot move")
+    if number(value(directories, "TLSTableRVA")) != 0:
+        fail("the image has a thread-local storage directory")
+    for s in image.sections:
+        if s["name"].startswith(".CRT") or s["name"].startswith(".tls"):
+            fail("section %s: initialisation or thread-local storage at load" % s["name"])
+
+    names, contributions, entry = map_symbols(map_path)
+    everything = {n for found in names.values() for n, _ in found}
+    for c in contributions:
+        if c.startswith(".CRT") or c.startswith(".tls"):
+            fail("linked with %s: initialisation or thread-local storage at load" % c)
+    for n in everything:
+        if n.startswith("??__E") or n.startswith("__GLOBAL__sub_I") or "security_cookie" in n:
+            fail("linked with %s" % n)
+    entry_rva = number(value(image.optional, "AddressOfEntryPoint"))
+    entry_names = [n for n, _ in names.get(image.base + entry_rva, [])]
+    if "_DllMain@12" not in entry_names:
+        fail("the entry point is %s, not the module's DllMain (is %s this link's map? it "
+             "gives %s)" % (entry_names, map_path, entry))
+
+    config = value(readobj("--coff-load-config", dll), "LoadConfig")
+    if config is None:
+        fail("no load configuration")
+        return
+    print("load configuration: size %s, security cookie %s, %s handlers" %
+          (value(config, "Size"), value(config, "SecurityCookie"), value(config, "SEHandlerCount")))
+    if number(value(config, "SecurityCookie")) != 0:
+        fail("the load configuration names a security cookie")
+    handlers = [number(v) for k, v in value(readobj("--coff-load-config", dll), "SEHTable") or []]
+    if number(value(config, "SEHandlerCount")) != len(handlers) or not handlers:
+        fail("the handler table is empty or its count is wrong")
+    made = {a for a, found in names.items() if any(n.startswith("___ehhandler$") for n, _ in found)}
+    if set(handlers) != made:
+        fail("the handler table lists %d functions; the module has %d exception handlers"
+             % (len(handlers), len(made)))
+
+    # Every virtual table, slot by slot: its length is the manifest's size less
+    # the Linux table's offset, type and second destructor words.
+    entries, _ = manifest.read(manifest_path)
+    exported = {name: rva for _, name, rva in exports_of(dll) if name}
+    for e in entries:
+        if not e.text.startswith("vtable for "):
+            continue
+        cls = e.text[len("vtable for "):].replace("zub::", "")
+        rva = exported.get(e.win)
+        if rva is None:
+            continue  # reported by the exports check
+        slots = []
+        for k in range(e.size - 3 + 1):
+            target = image.word(rva + 4 * k)
+            found = [n for n, _ in names.get(target, [])]
+            code = target >= image.base and image.executable(target - image.base)
+            slots.append((found[0] if found else "0x%X" % target) if code else None)
+        if slots[-1] is not None:
+            fail("%s has more than %d slots" % (e.text, e.size - 3))
+        want = expected_slots(cls, e.size - 3)
+        if slots[:-1] != want:
+            fail("%s: slots %s, expected %s" % (e.text, slots[:-1], want))
+        else:
+            print("%s: %d slots, as expected" % (e.text, len(want)))
+
+
+def expected_slots(cls, count):
+    purecall = "__purecall"
+    if cls.startswith("KT"):
+        # Pure slots, and the destructor's fourth slot in the derived tables.
+        slots = [purecall] * count
+        if cls != "KTStream":
+            slots[3] = "??_G%s@@UAEPAXI@Z" % cls
+        return slots
+    family = {"logic_error": "logic_error", "domain_error": "logic_error",
+              "length_error": "logic_error", "out_of_range": "logic_error",
+              "runtime_error": "runtime_error", "range_error": "runtime_error",
+              "overflow_error": "runtime_error", "underflow_error": "runtime_error"}.get(cls)
+    what = "?what@%s@std@@UBEPBDXZ" % family if family else "?what@exception@@UBEPBDXZ"
+    return ["??_G%s@std@@UAEPAXI@Z" % cls, what, "?_Doraise@%s@std@@MBEXXZ" % cls]
+
+
+def main(argv):
+    if len(argv) >= 5 and argv[1] == "exports":
+        check_exports(argv[2], argv[3], argv[4])
+    elif len(argv) >= 3 and argv[1] == "imports":
+        args = argv[2:]
+        stand_ins = None
+        if "--stand-ins" in args:
+            at = args.index("--stand-ins")
+            stand_ins = args[at + 1]
+            del args[at:at + 2]
+        check_imports(args[0], args[1:], stand_ins)
+    elif len(argv) == 5 and argv[1] == "image":
+        check_image(argv[2], argv[3], argv[4])
+    else:
+        sys.stderr.write(__doc__)
+        return 2
+    print("%s: %s" % (argv[1], "%d failure(s)" % len(failures) if failures else "all as expected"))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
