@@ -41,7 +41,7 @@ PEL_CASE(wide_tests_ask_the_runtime_with_their_masks) {
     // shows as a wrong value, not only as a wrong yes or no.
     for (unsigned int i = 0; i < sizeof rows / sizeof rows[0]; ++i)
         for (unsigned int c = 0; c < 0x180; ++c)
-            ROW_EQUAL(i << 16 | c, rows[i].test(static_cast<unsigned short>(c)),
+            ROW_EQUAL(i * 1000 + c, rows[i].test(static_cast<unsigned short>(c)),
                       iswctype(static_cast<unsigned short>(c), rows[i].mask));
     PEL_CHECK_EQUAL(std::iswalpha('A'), 0x0101);
     PEL_CHECK(std::iswprint(' ') != 0);

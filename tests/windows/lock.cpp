@@ -6,16 +6,6 @@
 
 namespace {
 
-// Threads start together, so that they meet at the lock.
-struct start_line {
-    long volatile waiting;
-    void arrive(long threads) {
-        InterlockedIncrement(&waiting);
-        while (waiting < threads)
-            Sleep(0);
-    }
-};
-
 struct guarded_total {
     start_line start;
     long volatile total;

@@ -165,6 +165,25 @@ void assignment_of_a_new_value_trims() {
     }
 }
 
+struct copiers {
+    start_line start;
+    const std::wstring* source;
+    long volatile wrong;
+};
+
+unsigned long __stdcall copy_and_drop(void* p) {
+    auto* shared = static_cast<copiers*>(p);
+    shared->start.arrive(4);
+    for (int i = 0; i < 20000; ++i) {
+        const std::wstring copy(*shared->source);
+        std::wstring assigned;
+        assigned = copy;
+        if (copy.c_str() != shared->source->c_str() || assigned.c_str() != copy.c_str())
+            InterlockedIncrement(&shared->wrong);
+    }
+    return 0;
+}
+
 } // namespace
 
 PEL_CASE(appends_grow_capacity_by_32) {
@@ -185,4 +204,20 @@ PEL_CASE(begin_freezes_and_copies_of_frozen_are_private) {
 PEL_CASE(assignment_of_a_new_value_trims) {
     assignment_of_a_new_value_trims<std::string>();
     assignment_of_a_new_value_trims<std::wstring>();
+}
+
+// The share count is one byte that every copy on every thread changes: no
+// change may be lost, or the block goes back too early or never.
+PEL_CASE(threads_copying_one_string_leave_its_count_as_it_was) {
+    const unsigned int live = pel_live_blocks();
+    {
+        const std::wstring source = make<std::wstring>("shared between threads");
+        copiers shared = {{0}, &source, 0};
+        run_threads(copy_and_drop, &shared, 4);
+        PEL_CHECK_EQUAL(shared.wrong, 0);
+        PEL_CHECK_EQUAL(share_count(source), 0);
+        PEL_CHECK(holds(source, "shared between threads"));
+        PEL_CHECK_EQUAL(pel_live_blocks(), live + 1);
+    }
+    PEL_CHECK_EQUAL(pel_live_blocks(), live);
 }

@@ -44,6 +44,16 @@ unsigned int first_row() {
     return sizeof(typename S::value_type) == 1 ? 0 : 1000;
 }
 
+// Where threads wait for each other, so that they start their work together.
+struct start_line {
+    long volatile waiting;
+    void arrive(long threads) {
+        InterlockedIncrement(&waiting);
+        while (waiting < threads)
+            Sleep(0);
+    }
+};
+
 // Runs start(parameter) on each of count new threads and waits for them all.
 void run_threads(thread_start start, void* parameter, unsigned int count);
 
