@@ -3,6 +3,9 @@
 // the first request failing, the string settles for the exact size asked.
 #include "tests.h"
 
+// Copies are what the cases are about.
+// NOLINTBEGIN(performance-unnecessary-copy-initialization)
+
 namespace {
 
 struct snapshot {
@@ -172,13 +175,13 @@ PEL_CASE(exceptions_are_copied_without_storage) {
     unsigned int caught = 0;
     try {
         std::_Xlen();
-    } catch (std::length_error e) {
+    } catch (std::length_error e) { // NOLINT(cert-err09-cpp,cert-err61-cpp): a copy, by value
         const unsigned int live = pel_live_blocks();
         pel_fail_allocations_from(1);
         PEL_CHECK_EQUAL(e.what()[-1], 1); // the raised object and this copy
         try {
-            const std::length_error again(e);
-            throw again;
+            // NOLINTNEXTLINE(cert-err60-cpp): the library's classes copy by sharing
+            throw std::length_error(e);
         } catch (const std::length_error& inner) {
             PEL_CHECK(inner.what() == e.what());
             caught = 1;
@@ -188,3 +191,5 @@ PEL_CASE(exceptions_are_copied_without_storage) {
     }
     PEL_CHECK_EQUAL(caught, 1);
 }
+
+// NOLINTEND(performance-unnecessary-copy-initialization)

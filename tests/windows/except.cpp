@@ -3,6 +3,9 @@
 // of the classes that keep theirs in the C runtime's base.
 #include "tests.h"
 
+// Copies are what the cases are about.
+// NOLINTBEGIN(performance-unnecessary-copy-initialization)
+
 namespace {
 
 unsigned int count_of(const char* message) {
@@ -57,6 +60,7 @@ PEL_CASE(the_last_holder_of_a_message_gives_it_back) {
     {
         const std::runtime_error first(std::string("outlives its string"));
         PEL_CHECK_EQUAL(count_of(first.what()), 0);
+        // NOLINTNEXTLINE(bugprone-throw-keyword-missing): to be deleted through its base
         kept = new std::range_error(std::string("from the heap"));
     }
     PEL_CHECK_EQUAL(pel_live_blocks(), live + 2); // the object and its message
@@ -89,3 +93,5 @@ PEL_CASE(texts_of_the_messages) {
     const std::bad_alloc copy(std::bad_alloc("copied"));
     PEL_CHECK_TEXT(copy.what(), "copied");
 }
+
+// NOLINTEND(performance-unnecessary-copy-initialization)

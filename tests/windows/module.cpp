@@ -42,8 +42,8 @@ const void* target_of(const void* code) {
 
 // The image that holds address: the page that starts with its headers.
 const unsigned char* image_holding(const void* address) {
-    const unsigned char* page =
-        reinterpret_cast<const unsigned char*>(reinterpret_cast<unsigned int>(address) & ~0xFFFu);
+    const unsigned char* page = static_cast<const unsigned char*>(address) -
+                                (reinterpret_cast<unsigned int>(address) & 0xFFFu);
     for (;; page -= 0x1000) {
         if (page[0] != 'M' || page[1] != 'Z')
             continue;

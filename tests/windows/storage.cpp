@@ -64,7 +64,7 @@ void the_255th_owner_gets_a_private_copy() {
 
         owners[0] = S();
         PEL_CHECK_EQUAL(share_count(source), 253);
-        const S shares_again(source);
+        const S shares_again(source); // NOLINT(performance-unnecessary-copy-initialization)
         PEL_CHECK(shares_again.c_str() == source.c_str());
         PEL_CHECK_EQUAL(share_count(source), 254);
     }
