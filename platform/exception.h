@@ -26,7 +26,7 @@ private:
 };
 
 namespace std {
-using ::exception; // NOLINT(cert-dcl58-cpp): where the C runtime's headers put it
+using ::exception; // where the C runtime's headers put it
 } // namespace std
 
 #else

@@ -18,7 +18,6 @@
 
 typedef __SIZE_TYPE__ size_t;
 
-// NOLINTBEGIN(cert-dcl58-cpp): the standard names, declared where the headers would
 extern "C" {
 __declspec(dllimport) void* __cdecl memcpy(void* dst, const void* src, size_t n);
 __declspec(dllimport) void* __cdecl memmove(void* dst, const void* src, size_t n);
@@ -57,7 +56,6 @@ void swap(T& left, T& right) noexcept {
 }
 
 } // namespace std
-// NOLINTEND(cert-dcl58-cpp)
 
 // std::bad_alloc is the library's own class.
 #include "../except/stdexcept.h"

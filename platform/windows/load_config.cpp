@@ -3,12 +3,14 @@
 // an x86 image as having no handlers at all, and the system refuses every one.
 // No security cookie: the module is built without stack cookies.
 
-// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the linker's names
 extern "C" {
 
-// Built by the linker from the handlers that each object file declares safe.
+// Built by the linker from the handlers that each object file declares safe; the
+// address of the count is the count. The linker's names:
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern const void* const __safe_se_handler_table[];
-extern const unsigned char __safe_se_handler_count; // its address is the count
+extern const unsigned char __safe_se_handler_count;
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 // The system's IMAGE_LOAD_CONFIG_DIRECTORY32, up to the handler table.
 struct load_config_directory {
@@ -37,26 +39,8 @@ static_assert(sizeof(load_config_directory) == 72, "the x86 load configuration t
 
 // The linker finds it by this name and points the image's directory entry at it.
 extern const load_config_directory _load_config_used = {
-    sizeof(load_config_directory),
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
-    nullptr,
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
-    nullptr,
-    nullptr,
-    __safe_se_handler_table,
-    &__safe_se_handler_count,
+    .Size = sizeof(load_config_directory),
+    .SEHandlerTable = __safe_se_handler_table,
+    .SEHandlerCount = &__safe_se_handler_count,
 };
 }
-// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)

@@ -4,8 +4,6 @@
 // exception tries to leave. Compiled without run-time type information, which
 // would clash with the type_info defined here.
 
-// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the compiler's names
-
 class type_info {
 public:
     type_info();
@@ -21,7 +19,6 @@ extern "C" {
 int _fltused = 0;
 
 // Nothing can be unwound any further: stop the process where it stands.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the compiler's name
 [[noreturn]] void __std_terminate() { __builtin_trap(); }
 }
-
-// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
