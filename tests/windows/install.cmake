@@ -1,7 +1,8 @@
 # Installs the Windows kit into a scratch prefix, checks its layout, then
 # configures and builds an outside client against it with find_package, as a
-# client of the kit would on its own machine. Running the client is the loader's
-# business; here its imports from the kit are read back.
+# client of the kit would on its own machine, and reads its imports from the kit
+# back. Given the loader (PELOADER, with PEL_INCLUDE and PEL_IMPORTS for the
+# client's case), the client then runs beside the kit's module.
 set(prefix ${BINARY}/install-test/prefix)
 set(build ${BINARY}/install-test/consumer)
 file(REMOVE_RECURSE ${BINARY}/install-test)
@@ -22,8 +23,12 @@ foreach(file bin/ZUBCPRT.dll lib/ZUBCPRT.lib lib/ZUBCPRT.def include/zubcprt/zub
   endif()
 endforeach()
 
+set(loader_case)
+if(PELOADER)
+  set(loader_case -DPEL_INCLUDE=${PEL_INCLUDE} -DPEL_IMPORTS=${PEL_IMPORTS})
+endif()
 run(${CMAKE_COMMAND} -S ${CONSUMER} -B ${build} -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${prefix})
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${prefix} ${loader_case})
 run(${CMAKE_COMMAND} --build ${build})
 
 # The client takes members, a free operator template, data and a plain C
@@ -37,3 +42,10 @@ foreach(name "Name: ZUBCPRT.dll" "??0?$basic_string@D" "??$?8D" "Symbol: _pctype
   endif()
 endforeach()
 message(STATUS "the client links against the installed kit:\n${output}")
+
+if(PELOADER)
+  # As an application folder holds them: the client beside the kit's module.
+  file(COPY ${prefix}/bin/ZUBCPRT.dll DESTINATION ${build})
+  run(${PELOADER} -v --library ZUBCPRT.dll ${build}/consumer.dll)
+  message(STATUS "the client runs against the installed kit:\n${output}")
+endif()

@@ -1,0 +1,195 @@
+// Storage that cannot be had: with the loader's allocations failing, the
+// operation raises bad_alloc and leaves the string exactly as it was; with only
+// the first request failing, the string settles for the exact size asked.
+#include "tests.h"
+
+// Copies are what the cases are about.
+// NOLINTBEGIN(performance-unnecessary-copy-initialization)
+
+namespace {
+
+struct snapshot {
+    const void* text;
+    unsigned int length, reserved, count;
+};
+
+template <class S>
+snapshot snapshot_of(const S& s) {
+    const fields<S> f = fields_of(s);
+    return {f.text, f.length, f.reserved, f.text != nullptr ? share_count(s) : 0};
+}
+
+template <class S>
+void check_unchanged(unsigned int row, const S& s, const snapshot& before, const char* ascii) {
+    const snapshot after = snapshot_of(s);
+    ROW_CHECK(row, after.text == before.text);
+    ROW_EQUAL(row, after.length, before.length);
+    ROW_EQUAL(row, after.reserved, before.reserved);
+    ROW_EQUAL(row, after.count, before.count);
+    ROW_CHECK(row, holds(s, ascii));
+}
+
+const char full[] = "0123456789012345678901234567890"; // 31 units: the block is full
+
+enum state { owned, shared, frozen };
+
+template <class S>
+void failed_storage_leaves_the_string_unchanged() {
+    struct row {
+        state start;
+        const char* ascii;
+        void (*op)(S& s);
+    };
+    const row rows[] = {
+        {owned, full, [](S& s) { s += 'x'; }},
+        {owned, "abc", [](S& s) { s.reserve(100); }},
+        {owned, "abc", [](S& s) { s.assign(make<S>(full).c_str(), 31); }},
+        {shared, "abc", [](S& s) { s += 'x'; }},
+        {shared, "abc", [](S& s) { s.insert(0u, 1u, 'x'); }},
+        {shared, "abc", [](S& s) { s.erase(0, 1); }},
+        {shared, "abc", [](S& s) { s.begin(); }},
+        {shared, "abc", [](S& s) { s.replace(0, 1, 2, 'y'); }},
+        {frozen, "abc", [](S& s) { S copy(s); }},
+        {frozen, full, [](S& s) { s.append(s); }},
+        {owned, "abc", [](S& s) { s + s; }},
+    };
+    for (unsigned int i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const row& r = rows[i];
+        const unsigned int at = first_row<S>() + i;
+        const unsigned int live = pel_live_blocks();
+        {
+            S s = make<S>(r.ascii);
+            S sharer;
+            if (r.start == shared)
+                sharer = s;
+            if (r.start == frozen)
+                s.begin();
+            const snapshot before = snapshot_of(s);
+            unsigned int raised = 0;
+            pel_fail_allocations_from(1);
+            try {
+                r.op(s);
+            } catch (const std::bad_alloc& e) {
+                raised = 1;
+                pel_check_text(e.what(), "bad allocation", row_text(at, "what()"), __FILE__,
+                               __LINE__);
+            }
+            pel_fail_allocations_from(0);
+            ROW_EQUAL(at, raised, 1);
+            check_unchanged(at, s, before, r.ascii);
+            if (r.start == shared)
+                ROW_EQUAL(at, share_count(sharer), 1);
+        }
+        ROW_EQUAL(at, pel_live_blocks(), live);
+    }
+}
+
+// Lets one request fail, then lets storage be had again.
+void raise_once() {
+    pel_fail_allocations_from(0);
+    throw std::bad_alloc();
+}
+
+template <class S>
+void a_failed_rounded_request_is_asked_again_exactly() {
+    struct row {
+        const char* ascii;
+        void (*op)(S& s);
+        const char* result;
+        unsigned int capacity;
+    };
+    const row rows[] = {
+        {"", [](S& s) { s = make<S>("abc"); }, "abc", 3},
+        {full, [](S& s) { s += 'x'; }, "0123456789012345678901234567890x", 32},
+        {"abc", [](S& s) { s.reserve(40); }, "abc", 40},
+        {"abc", [](S& s) { s.append(37, '-'); }, "abc-------------------------------------", 40},
+    };
+    pel_set_bad_alloc_raiser(raise_once);
+    for (unsigned int i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const unsigned int at = first_row<S>() + i;
+        S s = make<S>(rows[i].ascii);
+        pel_fail_allocations_from(1);
+        rows[i].op(s);
+        pel_fail_allocations_from(0);
+        ROW_CHECK(at, holds(s, rows[i].result));
+        ROW_EQUAL(at, s.capacity(), rows[i].capacity);
+        ROW_EQUAL(at, share_count(s), 0);
+        s.reserve(s.capacity() + 1); // the next growth rounds again
+        ROW_EQUAL(at, s.capacity(), (rows[i].capacity + 1) | 31);
+        ROW_CHECK(at, holds(s, rows[i].result));
+    }
+    pel_set_bad_alloc_raiser(raise_bad_alloc);
+}
+
+} // namespace
+
+PEL_CASE(failed_storage_leaves_the_string_unchanged) {
+    failed_storage_leaves_the_string_unchanged<std::string>();
+    failed_storage_leaves_the_string_unchanged<std::wstring>();
+}
+
+PEL_CASE(a_failed_rounded_request_is_asked_again_exactly) {
+    a_failed_rounded_request_is_asked_again_exactly<std::string>();
+    a_failed_rounded_request_is_asked_again_exactly<std::wstring>();
+}
+
+// The message of the exception being built needs storage too: bad_alloc takes
+// the place of the exception, and nothing is left behind.
+PEL_CASE(raising_without_storage_raises_bad_alloc_instead) {
+    const unsigned int live = pel_live_blocks();
+    const std::string frozen_source("message");
+    const_cast<std::string&>(frozen_source).begin();
+    void (*const raises[])() = {
+        [] { std::_Xran(); },
+        [] { std::_Xlen(); },
+        [] {
+            const std::wstring s;
+            s.at(1);
+        },
+    };
+    unsigned int caught = 0;
+    pel_fail_allocations_from(1);
+    for (void (*raise)() : raises) {
+        try {
+            raise();
+        } catch (const std::logic_error&) {
+            PEL_CHECK(!"the logic error was built without storage");
+        } catch (const std::bad_alloc&) {
+            ++caught;
+        }
+    }
+    try {
+        const std::logic_error e(frozen_source); // a frozen message is copied
+    } catch (const std::bad_alloc&) {
+        ++caught;
+    }
+    pel_fail_allocations_from(0);
+    PEL_CHECK_EQUAL(caught, 4);
+    PEL_CHECK_EQUAL(share_count(frozen_source), 255);
+    PEL_CHECK_EQUAL(pel_live_blocks(), live + 1);
+}
+
+// Copies of a raised exception share its message: a handler by value, and a
+// copy raised again, need no storage.
+PEL_CASE(exceptions_are_copied_without_storage) {
+    unsigned int caught = 0;
+    try {
+        std::_Xlen();
+    } catch (std::length_error e) { // NOLINT(cert-err09-cpp,cert-err61-cpp): a copy, by value
+        const unsigned int live = pel_live_blocks();
+        pel_fail_allocations_from(1);
+        PEL_CHECK_EQUAL(e.what()[-1], 1); // the raised object and this copy
+        try {
+            // NOLINTNEXTLINE(cert-err60-cpp): the library's classes copy by sharing
+            throw std::length_error(e);
+        } catch (const std::length_error& inner) {
+            PEL_CHECK(inner.what() == e.what());
+            caught = 1;
+        }
+        pel_fail_allocations_from(0);
+        PEL_CHECK_EQUAL(pel_live_blocks(), live);
+    }
+    PEL_CHECK_EQUAL(caught, 1);
+}
+
+// NOLINTEND(performance-unnecessary-copy-initialization)

@@ -1,0 +1,223 @@
+// The storage rules on both unit types: capacities as a string grows, sharing
+// and its limit, the frozen mark, and the trim rule of assignment. One body
+// serves std::string and std::wstring; the rows are those of the library's own
+// storage tables.
+#include "tests.h"
+
+namespace {
+
+enum state { none, owned, shared, frozen };
+
+template <class S>
+state state_of(const S& s) {
+    if (fields_of(s).text == nullptr)
+        return none;
+    const unsigned int count = share_count(s);
+    return count == 0 ? owned : count == 255 ? frozen : shared;
+}
+
+template <class S>
+void appends_grow_capacity_by_32() {
+    struct step {
+        unsigned int length, capacity;
+        bool moved; // a new block for this unit
+    };
+    const step steps[] = {{1, 31, true},  {31, 31, false}, {32, 63, true},  {63, 63, false},
+                          {64, 95, true}, {95, 95, false}, {96, 127, true}, {127, 127, false}};
+    S s;
+    const typename S::value_type* block = nullptr;
+    unsigned int row = 0;
+    for (unsigned int length = 1; length <= 127; ++length) {
+        s += static_cast<typename S::value_type>('a' + length % 26);
+        const bool moved = s.c_str() != block;
+        block = s.c_str();
+        PEL_CHECK_EQUAL(s.size(), length);
+        if (length == steps[row].length) {
+            ROW_EQUAL(first_row<S>() + length, s.capacity(), steps[row].capacity);
+            ROW_EQUAL(first_row<S>() + length, moved, steps[row].moved);
+            ++row;
+        } else {
+            ROW_CHECK(first_row<S>() + length, !moved);
+        }
+    }
+    PEL_CHECK_EQUAL(row, sizeof steps / sizeof steps[0]);
+    PEL_CHECK_EQUAL(state_of(s), owned);
+}
+
+template <class S>
+void the_255th_owner_gets_a_private_copy() {
+    const unsigned int live = pel_live_blocks();
+    {
+        const S source = make<S>("crowd");
+        S owners[254];
+        for (S& owner : owners)
+            owner = source;
+        PEL_CHECK_EQUAL(share_count(source), 254);
+        PEL_CHECK(owners[253].c_str() == source.c_str());
+
+        const S late(owners[100]);
+        PEL_CHECK(late.c_str() != source.c_str());
+        PEL_CHECK(holds(late, "crowd"));
+        PEL_CHECK_EQUAL(state_of(late), owned);
+        PEL_CHECK_EQUAL(share_count(source), 254);
+        PEL_CHECK_EQUAL(pel_live_blocks(), live + 2);
+
+        owners[0] = S();
+        PEL_CHECK_EQUAL(share_count(source), 253);
+        const S shares_again(source); // NOLINT(performance-unnecessary-copy-initialization)
+        PEL_CHECK(shares_again.c_str() == source.c_str());
+        PEL_CHECK_EQUAL(share_count(source), 254);
+    }
+    PEL_CHECK_EQUAL(pel_live_blocks(), live);
+}
+
+template <class S>
+void begin_freezes_and_copies_of_frozen_are_private() {
+    S s = make<S>("frozen");
+    S sharer(s);
+    PEL_CHECK_EQUAL(share_count(s), 1);
+    typename S::iterator it = s.begin(); // unshares first, then freezes
+    PEL_CHECK(it == fields_of(s).text);
+    PEL_CHECK(s.c_str() != sharer.c_str());
+    PEL_CHECK_EQUAL(share_count(s), 255);
+    PEL_CHECK_EQUAL(share_count(sharer), 0);
+
+    const S copy(s);
+    PEL_CHECK(copy.c_str() != s.c_str());
+    PEL_CHECK(holds(copy, "frozen"));
+    PEL_CHECK_EQUAL(state_of(copy), owned);
+    PEL_CHECK_EQUAL(share_count(s), 255);
+    *it = 'F'; // reaches the one string that handed it out
+    PEL_CHECK(holds(s, "Frozen"));
+    PEL_CHECK(holds(copy, "frozen"));
+}
+
+// A string in the given state and capacity, holding old units; beside it the
+// string it shares with.
+template <class S>
+struct subject {
+    S s;
+    S sharer;
+    subject(state start, unsigned int capacity) {
+        if (start == none)
+            return;
+        s = capacity > 31 ? make<S>("oooooooooooooooooooooooooooooooooooooooo") : make<S>("old");
+        s.reserve(capacity);
+        if (start == shared)
+            sharer = s;
+        if (start == frozen)
+            s.begin();
+    }
+};
+
+template <class S>
+void assignment_of_a_new_value_trims() {
+    struct row {
+        state start;
+        unsigned int capacity, length; // before; capacity 0: no storage
+        bool same_block;
+        unsigned int new_capacity; // 0: no storage
+        state new_state;
+    };
+    const row rows[] = {
+        {none, 0, 0, false, 0, none},         {none, 0, 5, false, 31, owned},
+        {owned, 31, 0, false, 0, none},       {owned, 31, 20, true, 31, owned},
+        {owned, 31, 31, true, 31, owned},     {owned, 31, 32, false, 63, owned},
+        {owned, 63, 10, false, 31, owned},    {owned, 127, 3, false, 31, owned},
+        {owned, 127, 100, false, 127, owned}, // fits, but is above 31
+        {frozen, 31, 10, true, 31, frozen},   {frozen, 31, 40, false, 63, owned},
+        {frozen, 63, 10, false, 31, owned},   {frozen, 31, 0, false, 0, none},
+        {shared, 31, 3, false, 31, owned},    {shared, 63, 1, false, 31, owned},
+        {shared, 31, 0, false, 0, none},
+    };
+    char digits[201];
+    for (unsigned int i = 0; i < 200; ++i)
+        digits[i] = static_cast<char>('0' + i % 10);
+    digits[200] = 0;
+    const S digit_units = make<S>(digits);
+    const unsigned int live = pel_live_blocks();
+    for (unsigned int form = 0; form < 2; ++form) {
+        for (unsigned int i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+            const row& r = rows[i];
+            // the sharing assignment's rows from 100
+            const unsigned int at = first_row<S>() + form * 100 + i;
+            {
+                subject<S> x(r.start, r.capacity);
+                ROW_EQUAL(at, x.s.capacity(), r.capacity);
+                const typename S::value_type* before = fields_of(x.s).text;
+                if (form == 0)
+                    x.s.assign(digit_units.c_str(), r.length); // the counted assignment
+                else
+                    x.s.assign(digit_units, 0, r.length); // a part: never a share
+                ROW_EQUAL(at, x.s.size(), r.length);
+                ROW_CHECK(at, x.s.compare(0, r.length, digit_units, 0, r.length) == 0);
+                ROW_EQUAL(at, state_of(x.s), r.new_state);
+                ROW_EQUAL(at, x.s.capacity(), r.new_capacity);
+                if (r.new_state != none)
+                    ROW_EQUAL(at, fields_of(x.s).text == before, r.same_block);
+                if (r.start == shared) {
+                    ROW_EQUAL(at, share_count(x.sharer), 0);
+                    ROW_EQUAL(at, x.sharer.capacity(), r.capacity);
+                }
+            }
+            ROW_EQUAL(at, pel_live_blocks(), live);
+        }
+    }
+}
+
+struct copiers {
+    start_line start;
+    const std::wstring* source;
+    long volatile wrong;
+};
+
+unsigned long __stdcall copy_and_drop(void* p) {
+    auto* shared = static_cast<copiers*>(p);
+    shared->start.arrive(4);
+    for (int i = 0; i < 20000; ++i) {
+        const std::wstring copy(*shared->source);
+        std::wstring assigned;
+        assigned = copy;
+        if (copy.c_str() != shared->source->c_str() || assigned.c_str() != copy.c_str())
+            InterlockedIncrement(&shared->wrong);
+    }
+    return 0;
+}
+
+} // namespace
+
+PEL_CASE(appends_grow_capacity_by_32) {
+    appends_grow_capacity_by_32<std::string>();
+    appends_grow_capacity_by_32<std::wstring>();
+}
+
+PEL_CASE(the_255th_owner_gets_a_private_copy) {
+    the_255th_owner_gets_a_private_copy<std::string>();
+    the_255th_owner_gets_a_private_copy<std::wstring>();
+}
+
+PEL_CASE(begin_freezes_and_copies_of_frozen_are_private) {
+    begin_freezes_and_copies_of_frozen_are_private<std::string>();
+    begin_freezes_and_copies_of_frozen_are_private<std::wstring>();
+}
+
+PEL_CASE(assignment_of_a_new_value_trims) {
+    assignment_of_a_new_value_trims<std::string>();
+    assignment_of_a_new_value_trims<std::wstring>();
+}
+
+// The share count is one byte that every copy on every thread changes: no
+// change may be lost, or the block goes back too early or never.
+PEL_CASE(threads_copying_one_string_leave_its_count_as_it_was) {
+    const unsigned int live = pel_live_blocks();
+    {
+        const std::wstring source = make<std::wstring>("shared between threads");
+        copiers shared = {{0}, &source, 0};
+        run_threads(copy_and_drop, &shared, 4);
+        PEL_CHECK_EQUAL(shared.wrong, 0);
+        PEL_CHECK_EQUAL(share_count(source), 0);
+        PEL_CHECK(holds(source, "shared between threads"));
+        PEL_CHECK_EQUAL(pel_live_blocks(), live + 1);
+    }
+    PEL_CHECK_EQUAL(pel_live_blocks(), live);
+}
