@@ -47,6 +47,14 @@ void first_guard() {
     inside.fetch_sub(1);
 }
 
+// The one set-up waits here until every other thread polls.
+void hold_the_set_up_open() {
+    ++setups;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pollers < kThreads - 1 && std::chrono::steady_clock::now() < deadline)
+        sched_yield();
+}
+
 bool check(bool ok, const char* what) {
     if (!ok)
         (void)std::fprintf(stderr, "FAILED: %s\n", what);
@@ -55,21 +63,18 @@ bool check(bool ok, const char* what) {
 
 } // namespace
 
-extern "C" void* realloc(void* block, size_t bytes) {
+extern "C" ZUBCPRT_STAND_IN void* realloc(void* block, size_t bytes) {
     typedef void* (*Fn)(void*, size_t);
-    static const Fn real = image::next_definition<Fn>("realloc");
-    if (library.contains(__builtin_return_address(0))) {
-        ++setups;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (pollers < kThreads - 1 && std::chrono::steady_clock::now() < deadline)
-            sched_yield();
-    }
-    return real(block, bytes);
+    static constinit image::next_definition<Fn> real("realloc");
+    if (library.contains(__builtin_return_address(0)))
+        hold_the_set_up_open();
+    const Fn fn = real.get();
+    return fn != nullptr ? fn(block, bytes) : nullptr; // null only inside dlsym
 }
 
 extern "C" int nanosleep(const struct timespec* request, struct timespec* remaining) {
     typedef int (*Fn)(const struct timespec*, struct timespec*);
-    static const Fn real = image::next_definition<Fn>("nanosleep");
+    static constinit image::next_definition<Fn> real("nanosleep");
     if (request->tv_sec == 0 && request->tv_nsec == 1000000) {
         if (polled == 0) {
             polled = 1;
@@ -78,7 +83,7 @@ extern "C" int nanosleep(const struct timespec* request, struct timespec* remain
     } else {
         ++other_sleeps;
     }
-    return real(request, remaining);
+    return real.get()(request, remaining);
 }
 
 int main() {

@@ -10,6 +10,12 @@
 #include <algorithm>
 #include <cstdint>
 
+// A stand-in for an allocation function is called while a sanitizer's runtime
+// starts, before its shadow memory exists: the stand-ins and what they use here
+// must not be instrumented. (The one-time look-up within is the sanitizers' own
+// dlsym, which they make safe this early.)
+#define ZUBCPRT_STAND_IN __attribute__((no_sanitize("address", "thread", "undefined")))
+
 namespace image {
 
 // The span of a loaded object's segments; empty until found.
@@ -17,7 +23,7 @@ struct span {
     std::uintptr_t begin = 0;
     std::uintptr_t end = 0;
 
-    bool contains(const void* address) const {
+    ZUBCPRT_STAND_IN bool contains(const void* address) const {
         const auto at = reinterpret_cast<std::uintptr_t>(address);
         return at >= begin && at < end;
     }
@@ -50,11 +56,33 @@ inline span containing(const void* address) {
     return s.found;
 }
 
-// The definition that the stand-in took the place of.
+// Set while this thread looks a definition up.
+inline thread_local int resolving = 0; // not a bool: valgrind's i386 faults on 1-byte TLS
+
+// The definition that a stand-in took the place of, looked up on its first call
+// without a guarded static: dlsym may call the stand-in again on the way (free,
+// for its last error text), and a guarded static would then count as a
+// recursive initialisation. Such a nested call gets null and must do without.
 template <class Fn>
-Fn next_definition(const char* name) {
-    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
-}
+class next_definition {
+public:
+    constexpr explicit next_definition(const char* name) : name_(name) {}
+
+    ZUBCPRT_STAND_IN Fn get() {
+        Fn fn = __atomic_load_n(&fn_, __ATOMIC_ACQUIRE);
+        if (fn != nullptr || resolving != 0)
+            return fn;
+        resolving = 1;
+        fn = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name_));
+        resolving = 0;
+        __atomic_store_n(&fn_, fn, __ATOMIC_RELEASE);
+        return fn;
+    }
+
+private:
+    const char* name_;
+    Fn fn_ = nullptr;
+};
 
 } // namespace image
 

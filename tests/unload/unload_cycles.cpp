@@ -40,12 +40,16 @@ int discards = 0;                    // free of a block from the image: the list
 std::uintptr_t registered_block = 0; // the latest of each
 std::uintptr_t discarded_block = 0;
 
+typedef void* (*Realloc)(void*, size_t);
+typedef void (*Free)(void*);
+constinit image::next_definition<Realloc> real_realloc("realloc");
+constinit image::next_definition<Free> real_free("free");
+
 } // namespace
 
-extern "C" void* realloc(void* block, size_t bytes) {
-    typedef void* (*Fn)(void*, size_t);
-    static const Fn real = image::next_definition<Fn>("realloc");
-    void* const result = real(block, bytes);
+extern "C" ZUBCPRT_STAND_IN void* realloc(void* block, size_t bytes) {
+    const Realloc real = real_realloc.get();
+    void* const result = real != nullptr ? real(block, bytes) : nullptr;
     if (library.contains(__builtin_return_address(0))) {
         ++registrations;
         registered_block = reinterpret_cast<std::uintptr_t>(result);
@@ -53,15 +57,16 @@ extern "C" void* realloc(void* block, size_t bytes) {
     return result;
 }
 
-extern "C" void free(void* block) {
-    typedef void (*Fn)(void*);
-    static const Fn real = image::next_definition<Fn>("free");
+extern "C" ZUBCPRT_STAND_IN void free(void* block) {
     // An unload with an empty list frees no block: free(nullptr) discards nothing.
     if (block != nullptr && library.contains(__builtin_return_address(0))) {
         ++discards;
         discarded_block = reinterpret_cast<std::uintptr_t>(block);
     }
-    real(block);
+    // Null only within the look-up, where dlsym frees its last error text: the
+    // very block that the outer call, the one looking free up, then frees.
+    if (const Free real = real_free.get())
+        real(block);
 }
 
 namespace {
