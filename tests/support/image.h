@@ -66,7 +66,7 @@ inline thread_local int resolving = 0; // not a bool: valgrind's i386 faults on 
 template <class Fn>
 class next_definition {
 public:
-    constexpr explicit next_definition(const char* name) : name_(name) {}
+    constexpr explicit next_definition(const char* name) noexcept : name_(name) {}
 
     ZUBCPRT_STAND_IN Fn get() {
         Fn fn = __atomic_load_n(&fn_, __ATOMIC_ACQUIRE);
