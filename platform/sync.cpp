@@ -1,32 +1,33 @@
 #include "sync.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <ctime>
 
 namespace ZUBCPRT_NAMESPACE::platform {
 
 void InitializeCriticalSection(CRITICAL_SECTION* section) noexcept {
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&section->mutex, &attr);
-    pthread_mutexattr_destroy(&attr);
-    section->owner = 0;
+    section->word = 0;
     section->depth = 0;
-    section->waiters = 0;
-    section->deleted = false;
-    section->destroyed = false;
+    section->owner = 0;
 }
 
-void DeleteCriticalSection(CRITICAL_SECTION* section) noexcept {
-    __atomic_store_n(&section->deleted, true, __ATOMIC_SEQ_CST);
-    if (section_held_by_this_thread(section) || pthread_mutex_trylock(&section->mutex) != 0)
-        return; // held: it lives on
-    const bool idle = __atomic_load_n(&section->waiters, __ATOMIC_SEQ_CST) == 0;
-    pthread_mutex_unlock(&section->mutex);
-    if (idle) {
-        pthread_mutex_destroy(&section->mutex);
-        section->destroyed = true;
-    }
+// Holders and waiters keep using the section afterwards, and it owns nothing.
+void DeleteCriticalSection(CRITICAL_SECTION*) noexcept {}
+
+void wait_for_section(CRITICAL_SECTION* section) noexcept {
+    // Marking the word awaited before sleeping makes the holder's leave wake a
+    // thread; whoever takes it this way keeps the mark, since others may sleep
+    // behind it. The kernel sleeps only while the word still reads 2, so a leave
+    // between the exchange and the wait is never missed.
+    while (__atomic_exchange_n(&section->word, 2, __ATOMIC_ACQUIRE) != 0)
+        (void)syscall(SYS_futex, &section->word, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
+}
+
+void wake_section_waiter(CRITICAL_SECTION* section) noexcept {
+    (void)syscall(SYS_futex, &section->word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 void Sleep(unsigned int milliseconds) noexcept {

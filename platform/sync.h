@@ -1,7 +1,7 @@
 // Critical sections, atomic operations on a 32-bit value, and the millisecond
 // sleep, under the names and with the behaviour that the lock expects. The
 // Windows module has the system's own (windows/sync.h); elsewhere they are built
-// here on POSIX threads.
+// here on a futex.
 #ifndef ZUBCPRT_PLATFORM_SYNC_H
 #define ZUBCPRT_PLATFORM_SYNC_H
 
@@ -11,70 +11,67 @@
 #include "windows/sync.h"
 #else
 
-#include <pthread.h>
-
 #include <cstdint>
 
 namespace ZUBCPRT_NAMESPACE::platform {
 
-// A recursive mutex: the holder may enter again and leaves once per entry.
-// All-zero bytes are its state before initialisation.
+// A recursive mutex on one futex word: the holder may enter again and leaves
+// once per entry. All-zero bytes are an idle section, so a section is usable
+// as soon as it exists; initialising it only makes it idle.
 //
-// Deleting a section that a thread holds, or waits for, would destroy a locked
-// mutex (undefined for POSIX mutexes) and strand the waiters. A section deleted
-// while in use therefore stays a working mutex for good (destroying a mutex
-// frees nothing on this platform): its holders leave it as usual, which lets
-// the waiters through. Only the contended path counts its waiters, so an
-// uncontended entry costs what the mutex costs.
+// Nothing is allocated or registered with the kernel, so deleting a section
+// frees nothing and it stays a working mutex for good: a holder at deletion
+// leaves it as usual, and the threads waiting for it get through in turn.
+// Uncontended, entering is one compare-and-exchange and leaving one exchange,
+// both inline; only a thread that must block, or must wake one, makes a call.
 struct CRITICAL_SECTION {
-    pthread_mutex_t mutex;
-    std::uintptr_t owner; // the holder's thread pointer, while depth is above 0
+    std::uint32_t word;   // 0 idle, 1 held, 2 held and perhaps awaited
     unsigned int depth;   // the holder's entries, changed by the holder only
-    unsigned int waiters; // threads about to block on the mutex
-    bool deleted;         // no thread starts to wait any more
-    bool destroyed;       // the mutex was destroyed: it was idle when deleted
+    std::uintptr_t owner; // the holder's thread pointer, while depth is above 0
 };
 
 void InitializeCriticalSection(CRITICAL_SECTION* section) noexcept;
 void DeleteCriticalSection(CRITICAL_SECTION* section) noexcept;
+
+// The contended paths, out of line: block until the word could be taken (it
+// is then held, marked awaited), and wake one waiter.
+void wait_for_section(CRITICAL_SECTION* section) noexcept;
+void wake_section_waiter(CRITICAL_SECTION* section) noexcept;
 
 // The calling thread's identity, as one register read: its thread pointer.
 inline std::uintptr_t this_thread() noexcept {
     return reinterpret_cast<std::uintptr_t>(__builtin_thread_pointer());
 }
 
-// Whether the calling thread holds the section; for a section deleted while in
-// use too, which lives on.
+// Whether the calling thread holds the section; for a deleted section too.
 inline bool section_held_by_this_thread(const CRITICAL_SECTION* section) noexcept {
     // Only this thread names itself holder, and it clears the name before the
     // section can pass on, so a stale reading never says yes wrongly.
     return __atomic_load_n(&section->owner, __ATOMIC_RELAXED) == this_thread();
 }
 
-// Inline: a guard costs what the mutex costs.
 inline void EnterCriticalSection(CRITICAL_SECTION* section) noexcept {
-    if (pthread_mutex_trylock(&section->mutex) != 0) {
-        // Announce the wait, then look: either the deletion sees this waiter and
-        // keeps the mutex, or this thread sees the deletion and enters nothing
-        // (its guard then finds the section not held, as after teardown).
-        __atomic_add_fetch(&section->waiters, 1, __ATOMIC_SEQ_CST);
-        if (__atomic_load_n(&section->deleted, __ATOMIC_SEQ_CST)) {
-            __atomic_sub_fetch(&section->waiters, 1, __ATOMIC_SEQ_CST);
-            return;
-        }
-        pthread_mutex_lock(&section->mutex);
-        __atomic_sub_fetch(&section->waiters, 1, __ATOMIC_SEQ_CST);
+    const std::uintptr_t self = this_thread();
+    if (__atomic_load_n(&section->owner, __ATOMIC_RELAXED) == self) {
+        ++section->depth;
+        return;
     }
-    __atomic_store_n(&section->owner, this_thread(), __ATOMIC_RELAXED);
-    ++section->depth;
+    std::uint32_t idle = 0;
+    if (!__atomic_compare_exchange_n(&section->word, &idle, 1, false, __ATOMIC_ACQUIRE,
+                                     __ATOMIC_RELAXED))
+        wait_for_section(section);
+    __atomic_store_n(&section->owner, self, __ATOMIC_RELAXED);
+    section->depth = 1;
 }
 
 inline void LeaveCriticalSection(CRITICAL_SECTION* section) noexcept {
-    // The holder forgets itself as it leaves, so its own stale name can never be
-    // read back while another thread holds the section.
-    if (--section->depth == 0)
-        __atomic_store_n(&section->owner, std::uintptr_t(0), __ATOMIC_RELAXED);
-    pthread_mutex_unlock(&section->mutex);
+    if (--section->depth != 0)
+        return;
+    // Forget the holder before the word passes on, so this thread's stale name
+    // can never be read back while another thread holds the section.
+    __atomic_store_n(&section->owner, std::uintptr_t(0), __ATOMIC_RELAXED);
+    if (__atomic_exchange_n(&section->word, 0, __ATOMIC_RELEASE) == 2)
+        wake_section_waiter(section);
 }
 
 // Both return the value *target held before; both are full barriers.

@@ -47,7 +47,7 @@ TEST(LockitDeathTest, AfterTheExitListHasRunGuardsNeitherLockNorFail) {
 }
 
 // Exits 0 when a thread waiting for the lock at teardown gets through once the
-// holder's guard ends, instead of waiting for ever on a mutex torn down under it.
+// holder's guard ends, instead of waiting for ever on a lock torn down under it.
 [[noreturn]] void teardown_while_held_and_awaited() {
     std::atomic<bool> waiting{false}, through{false};
     auto* held = new zub::_Lockit; // sets the lock up, this thread holds it
@@ -79,7 +79,7 @@ TEST(LockitDeathTest, TeardownWhileHeldReleasesTheThreadsWaiting) {
                 "the waiting thread got through");
 }
 
-// A section deleted while held and awaited is never destroyed under its users:
+// A section deleted while held and awaited is never pulled from under its users:
 // the waiter gets through once the holder has left, and it stays a working mutex.
 TEST(CriticalSection, DeletedWhileHeldAndAwaitedLivesOn) {
     zub::platform::CRITICAL_SECTION section = {};
@@ -94,7 +94,8 @@ TEST(CriticalSection, DeletedWhileHeldAndAwaitedLivesOn) {
         zub::platform::LeaveCriticalSection(&section);
         EXPECT_FALSE(zub::platform::section_held_by_this_thread(&section));
     });
-    while (__atomic_load_n(&section.waiters, __ATOMIC_SEQ_CST) != 1)
+    // The waiter marks the section awaited before it blocks.
+    while (__atomic_load_n(&section.word, __ATOMIC_SEQ_CST) != 2)
         std::this_thread::yield();
     zub::platform::DeleteCriticalSection(&section);
     EXPECT_TRUE(zub::platform::section_held_by_this_thread(&section));
@@ -103,27 +104,37 @@ TEST(CriticalSection, DeletedWhileHeldAndAwaitedLivesOn) {
     zub::platform::LeaveCriticalSection(&section);
     waiter.join();
     EXPECT_TRUE(entered);
-    EXPECT_FALSE(section.destroyed);
     EXPECT_FALSE(zub::platform::section_held_by_this_thread(&section));
-}
-
-// Deleted by a thread that holds it (teardown at exit inside a guard): it lives on.
-TEST(CriticalSection, DeletedByItsHolderLivesOn) {
-    zub::platform::CRITICAL_SECTION section = {};
-    zub::platform::InitializeCriticalSection(&section);
-    zub::platform::EnterCriticalSection(&section);
-    zub::platform::DeleteCriticalSection(&section);
-    EXPECT_FALSE(section.destroyed);
+    zub::platform::EnterCriticalSection(&section); // still a mutex, and idle
     zub::platform::LeaveCriticalSection(&section);
 }
 
-TEST(CriticalSection, DeletedWhenUnusedIsDestroyedAtOnce) {
-    zub::platform::CRITICAL_SECTION section = {};
-    zub::platform::InitializeCriticalSection(&section);
-    zub::platform::EnterCriticalSection(&section);
-    zub::platform::LeaveCriticalSection(&section);
-    zub::platform::DeleteCriticalSection(&section);
-    EXPECT_TRUE(section.destroyed);
+// Deleted by a thread that holds it (teardown at exit inside a guard), or while
+// nobody uses it: either way it still excludes, and its holder can let others in.
+TEST(CriticalSection, DeletedHeldOrIdleStillExcludesAndPassesOn) {
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "deleted by its holder" : "deleted while idle");
+        zub::platform::CRITICAL_SECTION section = {};
+        zub::platform::InitializeCriticalSection(&section);
+        if (held)
+            zub::platform::EnterCriticalSection(&section);
+        zub::platform::DeleteCriticalSection(&section);
+        if (!held)
+            zub::platform::EnterCriticalSection(&section);
+        EXPECT_TRUE(zub::platform::section_held_by_this_thread(&section));
+
+        std::atomic<bool> entered{false};
+        std::thread other([&] {
+            zub::platform::EnterCriticalSection(&section);
+            entered = true;
+            zub::platform::LeaveCriticalSection(&section);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_FALSE(entered) << "another thread entered a held section";
+        zub::platform::LeaveCriticalSection(&section);
+        other.join();
+        EXPECT_TRUE(entered);
+    }
 }
 
 } // namespace

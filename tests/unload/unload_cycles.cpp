@@ -4,16 +4,15 @@
 // set up, and a thousand cycles must leave no memory or descriptors behind.
 //
 // This executable does not link the library, or it could never unload: it opens
-// it by path and reaches the guard through dlsym. The library reaches the C
-// library's pthread_mutex_init and pthread_mutex_destroy through the dynamic
-// linker, so the definitions below take their place (the executable exports
-// them) and count the calls made on a mutex inside the library's own image: the
-// lock's set-up and its teardown.
+// it by path and reaches the guard through dlsym. The first guard of a load
+// registers the lock's teardown on the library's exit list, whose block comes
+// from realloc, and the unload discards that list with free. The library reaches
+// both through the dynamic linker, so the definitions below take their place
+// (the executable exports them) and count the calls made from inside the
+// library's own image: each load's registration and each unload's discarding.
 #include <dirent.h>
 #include <dlfcn.h>
-#include <link.h>
 #include <malloc.h>
-#include <pthread.h>
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
@@ -24,6 +23,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/image.h"
+
 #if __has_include(<valgrind/valgrind.h>)
 #include <valgrind/valgrind.h>
 #else
@@ -33,43 +34,39 @@
 namespace {
 
 // The image of the loaded library, while it is loaded.
-std::uintptr_t image_begin = 0;
-std::uintptr_t image_end = 0;
-int setups = 0;    // pthread_mutex_init on a mutex in the image
-int teardowns = 0; // pthread_mutex_destroy on one
-const void* set_up_mutex = nullptr;
-const void* torn_down_mutex = nullptr;
+image::span library;
+int registrations = 0;               // realloc from the image: the exit list gets its block
+int discards = 0;                    // free of a block from the image: the list is discarded
+std::uintptr_t registered_block = 0; // the latest of each
+std::uintptr_t discarded_block = 0;
 
-bool in_image(const void* p) {
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    return at >= image_begin && at < image_end;
-}
-
-template <class Fn>
-Fn next_definition(const char* name) {
-    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
-}
+typedef void* (*Realloc)(void*, size_t);
+typedef void (*Free)(void*);
+constinit image::next_definition<Realloc> real_realloc("realloc");
+constinit image::next_definition<Free> real_free("free");
 
 } // namespace
 
-extern "C" int pthread_mutex_init(pthread_mutex_t* mutex, const pthread_mutexattr_t* attr) {
-    typedef int (*Fn)(pthread_mutex_t*, const pthread_mutexattr_t*);
-    static const Fn real = next_definition<Fn>("pthread_mutex_init");
-    if (in_image(mutex)) {
-        ++setups;
-        set_up_mutex = mutex;
+extern "C" ZUBCPRT_STAND_IN void* realloc(void* block, size_t bytes) {
+    const Realloc real = real_realloc.get();
+    void* const result = real != nullptr ? real(block, bytes) : nullptr;
+    if (library.contains(__builtin_return_address(0))) {
+        ++registrations;
+        registered_block = reinterpret_cast<std::uintptr_t>(result);
     }
-    return real(mutex, attr);
+    return result;
 }
 
-extern "C" int pthread_mutex_destroy(pthread_mutex_t* mutex) {
-    typedef int (*Fn)(pthread_mutex_t*);
-    static const Fn real = next_definition<Fn>("pthread_mutex_destroy");
-    if (in_image(mutex)) {
-        ++teardowns;
-        torn_down_mutex = mutex;
+extern "C" ZUBCPRT_STAND_IN void free(void* block) {
+    // An unload with an empty list frees no block: free(nullptr) discards nothing.
+    if (block != nullptr && library.contains(__builtin_return_address(0))) {
+        ++discards;
+        discarded_block = reinterpret_cast<std::uintptr_t>(block);
     }
-    return real(mutex);
+    // Null only within the look-up, where dlsym frees its last error text: the
+    // very block that the outer call, the one looking free up, then frees.
+    if (const Free real = real_free.get())
+        real(block);
 }
 
 namespace {
@@ -82,22 +79,6 @@ std::string real_path(const char* path) {
 const std::string& library_path() {
     static const std::string path = real_path(ZUBCPRT_LIBRARY);
     return path;
-}
-
-int find_image(dl_phdr_info* info, size_t, void*) {
-    if (info->dlpi_name == nullptr || real_path(info->dlpi_name) != library_path())
-        return 0;
-    image_begin = UINTPTR_MAX;
-    image_end = 0;
-    for (unsigned i = 0; i < info->dlpi_phnum; ++i) {
-        const auto& segment = info->dlpi_phdr[i];
-        if (segment.p_type != PT_LOAD)
-            continue;
-        const std::uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
-        image_begin = std::min(image_begin, begin);
-        image_end = std::max(image_end, std::uintptr_t(begin + segment.p_memsz));
-    }
-    return 1;
 }
 
 bool mapped() {
@@ -152,10 +133,10 @@ public:
     Loaded() : handle_(dlopen(library_path().c_str(), RTLD_NOW | RTLD_LOCAL)) {
         if (handle_ == nullptr)
             return;
-        // A fresh image each time: a leftover range would count a stale mutex.
-        dl_iterate_phdr(find_image, nullptr);
         construct_ = reinterpret_cast<Member>(dlsym(handle_, "_ZN3zub7_LockitC1Ev"));
         destroy_ = reinterpret_cast<Member>(dlsym(handle_, "_ZN3zub7_LockitD1Ev"));
+        // A fresh image each time: a leftover span would count stale calls.
+        library = image::containing(reinterpret_cast<const void*>(construct_));
     }
     ~Loaded() { close(); }
     Loaded(const Loaded&) = delete;
@@ -179,6 +160,7 @@ public:
     int close() {
         const int result = handle_ != nullptr ? dlclose(handle_) : 0;
         handle_ = nullptr;
+        library = {}; // gone: whatever is mapped there next is not the library
         return result;
     }
 
@@ -190,25 +172,27 @@ private:
 };
 
 TEST(Unload, DlcloseUnmapsTheLibraryAndItsExitListTearsTheLockDown) {
-    const int setups_before = setups, teardowns_before = teardowns;
-    Loaded library;
-    ASSERT_TRUE(library.usable()) << dlerror();
+    const int registrations_before = registrations, discards_before = discards;
+    Loaded loaded_library;
+    ASSERT_TRUE(loaded_library.usable()) << dlerror();
     ASSERT_TRUE(mapped() && loaded());
-    library.take_guards();
-    EXPECT_EQ(setups - setups_before, 1) << "the first guard sets the lock up, once";
-    EXPECT_EQ(teardowns - teardowns_before, 0);
+    loaded_library.take_guards();
+    EXPECT_EQ(registrations - registrations_before, 1)
+        << "the first guard registers the lock's teardown, once";
+    EXPECT_EQ(discards - discards_before, 0) << "the exit list went before the unload";
 
-    ASSERT_EQ(library.close(), 0) << dlerror();
+    ASSERT_EQ(loaded_library.close(), 0) << dlerror();
     EXPECT_FALSE(loaded()) << "the loader still holds the library after dlclose";
     EXPECT_FALSE(mapped()) << library_path() << " is still mapped after dlclose";
-    EXPECT_EQ(teardowns - teardowns_before, 1) << "the exit list did not run at unload";
-    EXPECT_EQ(torn_down_mutex, set_up_mutex);
+    EXPECT_EQ(discards - discards_before, 1) << "the exit list was not run and discarded at unload";
+    EXPECT_EQ(discarded_block, registered_block) << "the unload discarded another block";
 }
 
 TEST(Unload, AThousandCyclesLeaveNothingBehind) {
     // Every tenth load takes no guard: its exit list is empty and tears nothing down.
     const int cycles = 1000, warm_up = 50;
-    int guarded = 0, not_unloaded = 0, fresh_setups = 0, teardowns_seen = 0;
+    int guarded = 0, not_unloaded = 0, fresh_registrations = 0, discards_seen = 0;
+    int other_blocks = 0; // unloads that discarded a block their load did not register
     unsigned fds = 0;
     long heap = 0, mapped_kb = 0, resident_kb = 0;
     for (int cycle = 0; cycle < cycles; ++cycle) {
@@ -218,22 +202,26 @@ TEST(Unload, AThousandCyclesLeaveNothingBehind) {
             mapped_kb = status_kb("VmSize");
             resident_kb = status_kb("VmRSS");
         }
-        const int setups_before = setups, teardowns_before = teardowns;
-        Loaded library;
-        ASSERT_TRUE(library.usable()) << "cycle " << cycle << ": " << dlerror();
+        const int registrations_before = registrations, discards_before = discards;
+        registered_block = discarded_block = 0;
+        Loaded loaded_library;
+        ASSERT_TRUE(loaded_library.usable()) << "cycle " << cycle << ": " << dlerror();
         const bool guard = cycle % 10 != 9;
         if (guard) {
-            library.take_guards();
+            loaded_library.take_guards();
             ++guarded;
         }
-        ASSERT_EQ(library.close(), 0) << "cycle " << cycle << ": " << dlerror();
+        ASSERT_EQ(loaded_library.close(), 0) << "cycle " << cycle << ": " << dlerror();
         not_unloaded += loaded() ? 1 : 0;
-        fresh_setups += setups - setups_before;
-        teardowns_seen += teardowns - teardowns_before;
+        fresh_registrations += registrations - registrations_before;
+        discards_seen += discards - discards_before;
+        other_blocks += discarded_block != registered_block ? 1 : 0;
     }
     EXPECT_EQ(not_unloaded, 0);
-    EXPECT_EQ(fresh_setups, guarded) << "each load's first guard sets up a new lock";
-    EXPECT_EQ(teardowns_seen, guarded) << "each unload after a guard tears the lock down";
+    EXPECT_EQ(fresh_registrations, guarded)
+        << "each load's first guard registers a new lock's teardown";
+    EXPECT_EQ(discards_seen, guarded) << "each unload after a guard discards its exit list";
+    EXPECT_EQ(other_blocks, 0) << "an unload discarded a block its load did not register";
     EXPECT_FALSE(mapped());
 
     // 950 cycles: a leak of one block or one page a cycle is far above these margins.
