@@ -29,6 +29,14 @@
 
 namespace {
 
+// The comparison of the two sides after each step needs no coverage feedback, and
+// its instrumented compares would cost most of the time of a step.
+#if defined(__clang__)
+#define UNTRACED __attribute__((no_sanitize("coverage")))
+#else
+#define UNTRACED
+#endif
+
 using probe::Raised;
 constexpr unsigned npos = 0xFFFFFFFF;
 constexpr unsigned kPool = 3;
@@ -792,8 +800,9 @@ void print_units(const char* label, const U* p, std::size_t n) {
 
 // One string of each side: storage, text, capacity and share count.
 template <class C>
-void check_string(const Where& w, const char* name, unsigned k, const zub::basic_string<C>& lib,
-                  const model::String<C>& mod, bool text) {
+UNTRACED void check_string(const Where& w, const char* name, unsigned k,
+                           const zub::basic_string<C>& lib, const model::String<C>& mod,
+                           bool text) {
     char what[160];
     const auto differ = [&](const char* part) {
         (void)std::snprintf(what, sizeof what, "%s %u: %s", name, k, part);
@@ -838,8 +847,8 @@ void check_string(const Where& w, const char* name, unsigned k, const zub::basic
 using Seen = std::vector<std::pair<unsigned, const void*>>;
 
 template <class C>
-void check(const Where& w, World<zub::basic_string<C>>& lib, World<model::String<C>>& mod,
-           Seen& seen, bool full) {
+UNTRACED void check(const Where& w, World<zub::basic_string<C>>& lib, World<model::String<C>>& mod,
+                    Seen& seen, bool full) {
     if (lib.crowd.size() != mod.crowd.size())
         disagree(w, "the crowd's size");
     for (unsigned k = 0; k < kPool; ++k)
