@@ -563,9 +563,9 @@ long long apply(unsigned op, unsigned v, Str& s, Str& src, std::deque<Str>& crow
             return offset(s, p);
         }
         case 2: {
-            U* p = s.rbegin().base();
+            U* p = s.rbegin().base(); // its unit q counts from the last
             if (q < len)
-                *(p - 1) = c;
+                *(p - 1 - q) = c;
             return offset(s, p);
         }
         default:
