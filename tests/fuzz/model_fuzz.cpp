@@ -12,7 +12,8 @@
 // Step encoding: one byte picks the operation, one byte the world (narrow or
 // wide), the edited string, the source string and three variant bits; further
 // bytes give the operation's positions, counts and units (Draw below). A missing
-// byte reads as 0. Set ZUB_FUZZ_TRACE=1 to print every step as it runs.
+// byte reads as 0. Set ZUB_FUZZ_TRACE=1 to print every step as it runs, and
+// ZUB_FUZZ_KNOWN_FAULTS=1 to run the calls skipped for a known fault (below).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -37,8 +38,8 @@ namespace {
 #define UNTRACED
 #endif
 
+using probe::npos;
 using probe::Raised;
-constexpr unsigned npos = 0xFFFFFFFF;
 constexpr unsigned kPool = 3;
 constexpr unsigned kCrowd = 300; // enough copies for a block's last share and beyond
 constexpr unsigned kSteps = 512;
