@@ -808,8 +808,8 @@ UNTRACED void check_string(const Where& w, const char* name, unsigned k,
     const auto differ = [&](const char* part) {
         (void)std::snprintf(what, sizeof what, "%s %u: %s", name, k, part);
         (void)std::fprintf(stderr, "%s %u: library has storage %d, length %u, capacity %u", name, k,
-                           probe::has_storage(lib), lib.size(), lib.capacity());
-        if (probe::has_storage(lib))
+                           (probe::text_field(lib) != nullptr), lib.size(), lib.capacity());
+        if ((probe::text_field(lib) != nullptr))
             (void)std::fprintf(stderr, ", share count %u", probe::share_count(lib));
         (void)std::fprintf(stderr, "; model has storage %d, length %u, capacity %u",
                            mod.has_storage(), mod.size(), mod.capacity());
@@ -820,7 +820,7 @@ UNTRACED void check_string(const Where& w, const char* name, unsigned k,
         print_units("model", mod.text().c_str(), mod.size());
         disagree(w, what);
     };
-    if (probe::has_storage(lib) != mod.has_storage())
+    if ((probe::text_field(lib) != nullptr) != mod.has_storage())
         differ("storage");
     if (lib.size() != mod.size())
         differ("length");
