@@ -804,12 +804,13 @@ template <class C>
 UNTRACED void check_string(const Where& w, const char* name, unsigned k,
                            const zub::basic_string<C>& lib, const model::String<C>& mod,
                            bool text) {
+    const bool stored = probe::text_field(lib) != nullptr;
     char what[160];
     const auto differ = [&](const char* part) {
         (void)std::snprintf(what, sizeof what, "%s %u: %s", name, k, part);
         (void)std::fprintf(stderr, "%s %u: library has storage %d, length %u, capacity %u", name, k,
-                           (probe::text_field(lib) != nullptr), lib.size(), lib.capacity());
-        if ((probe::text_field(lib) != nullptr))
+                           stored, lib.size(), lib.capacity());
+        if (stored)
             (void)std::fprintf(stderr, ", share count %u", probe::share_count(lib));
         (void)std::fprintf(stderr, "; model has storage %d, length %u, capacity %u",
                            mod.has_storage(), mod.size(), mod.capacity());
@@ -820,7 +821,7 @@ UNTRACED void check_string(const Where& w, const char* name, unsigned k,
         print_units("model", mod.text().c_str(), mod.size());
         disagree(w, what);
     };
-    if ((probe::text_field(lib) != nullptr) != mod.has_storage())
+    if (stored != mod.has_storage())
         differ("storage");
     if (lib.size() != mod.size())
         differ("length");
