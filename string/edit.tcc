@@ -25,6 +25,15 @@
 namespace ZUBCPRT_NAMESPACE {
 namespace detail {
 
+// A count taken from a reversed range can pass the length check with a new
+// length past the maximum. The storage step would refuse it, but copying a source
+// aside comes first and would read that many units: refused before, as the
+// storage step refuses it (length_error, nothing changed).
+inline void refuse_past_max(unsigned int new_len, unsigned int max) {
+    if (max < new_len)
+        _Xlen();
+}
+
 // The middle of replace(pos, n, ...), once every check has passed and the block
 // is no longer shared: the tail of units behind the n removed at pos moves to
 // follow the sn new ones, towards the front before the storage step (grow, which
@@ -80,9 +89,11 @@ basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::append(c
         _Xlen();
     if (n == 0)
         return *this;
-    if (detail::source_in_block(ptr, n, _Text, _Reserved))
-        return append(basic_string(ptr, n, _Alloc).c_str(), n);
     const size_type new_len = _Length + n;
+    if (detail::source_in_block(ptr, n, _Text, _Reserved)) {
+        detail::refuse_past_max(new_len, max_size());
+        return append(basic_string(ptr, n, _Alloc).c_str(), n);
+    }
     _Grow(new_len, false);
     Traits::copy(_Text + _Length, ptr, n);
     _Eos(new_len);
@@ -164,9 +175,11 @@ basic_string<CharT, Traits, Alloc>::insert(size_type pos, const CharT* ptr, size
         _Xlen();
     if (n == 0)
         return *this;
-    if (detail::source_in_block(ptr, n, _Text, _Reserved))
-        return insert(pos, basic_string(ptr, n, _Alloc).c_str(), n);
     const size_type new_len = _Length + n;
+    if (detail::source_in_block(ptr, n, _Text, _Reserved)) {
+        detail::refuse_past_max(new_len, max_size());
+        return insert(pos, basic_string(ptr, n, _Alloc).c_str(), n);
+    }
     _Grow(new_len, false);
     Traits::move(_Text + pos + n, _Text + pos, _Length - pos);
     Traits::copy(_Text + pos, ptr, n);
@@ -287,9 +300,11 @@ basic_string<CharT, Traits, Alloc>::replace(size_type pos, size_type n, const Ch
         n = _Length - pos;
     if (npos - sn <= _Length - n)
         _Xlen();
-    if (detail::source_in_block(ptr, sn, _Text, _Reserved))
-        return replace(pos, n, basic_string(ptr, sn, _Alloc).c_str(), sn);
     const size_type new_len = _Length - n + sn;
+    if (detail::source_in_block(ptr, sn, _Text, _Reserved)) {
+        detail::refuse_past_max(new_len, max_size());
+        return replace(pos, n, basic_string(ptr, sn, _Alloc).c_str(), sn);
+    }
     _Split();
     if (detail::replace_room<Traits>(*this, &basic_string::_Grow, _Text, _Length, pos, n, sn)) {
         Traits::copy(_Text + pos, ptr, sn);

@@ -214,6 +214,11 @@ TYPED_TEST(BadInput, EachOverloadAcceptsOrRefusesItsEdgeArguments) {
          [&](S& s, long&) { s.replace(s.begin(), s.begin(), npos, q); }, len, "abcde", F},
         {"replace(first, last, first2, last2), reversed",
          [&](S& s, long&) { s.replace(s.begin(), s.end(), p + 2, p); }, len, "abcde", F},
+        // Reversed inside this string's own block, by two more units than it keeps:
+        // the count passes the length check, the new length is past the maximum.
+        {"replace(first, last, first2, last2), reversed in itself",
+         [&](S& s, long&) { s.replace(s.begin() + 1, s.end(), s.begin() + 3, s.begin()); }, len,
+         "abcde", F},
 
         // access and extraction: nothing here unshares or freezes on a refusal
         {"at(L)", [&](S& s, long&) { (void)s.at(L); }, oor, "abcde", SH},
