@@ -35,9 +35,12 @@ add_custom_command(OUTPUT ${ZUBCPRT_MODULE_DEF}
 target_compile_definitions(zubcprt_objects PRIVATE ZUBCPRT_BUILDING_MODULE)
 # Object files without time stamps, so that a build can be repeated bit for bit.
 target_compile_options(zubcprt_objects PRIVATE /Brepro)
-# The type_info the type descriptors name is defined there, without RTTI of its own.
-set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/windows/support.cpp
-  PROPERTIES COMPILE_OPTIONS /GR-)
+# What every module needs a copy of, the test modules too: the type_info that the
+# type descriptors name (defined without RTTI of its own) and the load configuration.
+set(ZUBCPRT_MODULE_TYPE_INFO ${PROJECT_SOURCE_DIR}/platform/windows/support.cpp)
+set(ZUBCPRT_MODULE_SUPPORT ${ZUBCPRT_MODULE_TYPE_INFO}
+  ${PROJECT_SOURCE_DIR}/platform/windows/load_config.cpp)
+set_source_files_properties(${ZUBCPRT_MODULE_TYPE_INFO} PROPERTIES COMPILE_OPTIONS /GR-)
 
 # The module goes into a directory of its own, where test modules that import it
 # are put beside it.

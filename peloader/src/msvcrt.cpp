@@ -210,6 +210,16 @@ void drop_text(exception_object* self) {
     self->do_free = 0;
 }
 
+// Another exception's text: an owned one is copied, a static one shared.
+void take_text(exception_object* self, const exception_object* other) {
+    if (other->do_free != 0) {
+        self->what = copy_text(other->what, self->do_free);
+    } else {
+        self->what = other->what;
+        self->do_free = 0;
+    }
+}
+
 // Slot 0: destroys, and with flag 1 frees; flag 2 means an array. Like the
 // platform's, it returns the address it was given, freed or not.
 void* PEL_THISCALL exception_deleting_destructor(exception_object* self, unsigned int flags) {
@@ -285,12 +295,7 @@ exception_object* exception_construct(exception_object* self, const char* const*
 
 exception_object* exception_copy(exception_object* self, const exception_object* other) {
     self->vptr = exception_vftable;
-    if (other->do_free != 0) {
-        self->what = copy_text(other->what, self->do_free);
-    } else {
-        self->what = other->what;
-        self->do_free = 0;
-    }
+    take_text(self, other);
     return self;
 }
 
@@ -303,12 +308,7 @@ exception_object* exception_assign(exception_object* self, const exception_objec
     if (self == other)
         return self;
     drop_text(self);
-    if (other->do_free != 0) {
-        self->what = copy_text(other->what, self->do_free);
-    } else {
-        self->what = other->what;
-        self->do_free = 0;
-    }
+    take_text(self, other);
     return self;
 }
 

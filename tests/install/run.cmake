@@ -4,12 +4,7 @@ set(prefix ${BINARY}/install-test/prefix)
 set(build ${BINARY}/install-test/consumer)
 file(REMOVE_RECURSE ${BINARY}/install-test)
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "failed (${rc}): ${ARGN}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
 run(${CMAKE_COMMAND} --install ${BINARY} --prefix ${prefix})
 run(${CMAKE_COMMAND} -S ${CONSUMER} -B ${build} -DCMAKE_PREFIX_PATH=${prefix}

@@ -15,6 +15,22 @@
 
 namespace {
 
+// Ends the process once the thread has set done: 0 and passed on stderr; or, when
+// ten seconds go by first, 1 and failed, the thread left stuck.
+[[noreturn]] void exit_once_done(const std::atomic<bool>& done, std::thread& thread,
+                                 const char* passed, const char* failed) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!done) {
+        (void)std::fprintf(stderr, "%s\n", failed);
+        std::_Exit(1);
+    }
+    thread.join();
+    (void)std::fprintf(stderr, "%s\n", passed);
+    std::exit(0);
+}
+
 // Exits 0 when every guard after teardown returned at once.
 [[noreturn]] void guards_after_teardown() {
     { zub::_Lockit first; } // sets the lock up and registers its teardown
@@ -28,16 +44,8 @@ namespace {
         zub::_Lockit theirs; // would block behind `mine` if guards still locked
         other_done = true;
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!other_done && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!other_done) {
-        (void)std::fputs("a guard after teardown blocked\n", stderr);
-        std::_Exit(1);
-    }
-    other.join();
-    (void)std::fputs("guards after teardown returned at once\n", stderr);
-    std::exit(0);
+    exit_once_done(other_done, other, "guards after teardown returned at once",
+                   "a guard after teardown blocked");
 }
 
 TEST(LockitDeathTest, AfterTheExitListHasRunGuardsNeitherLockNorFail) {
@@ -61,16 +69,8 @@ TEST(LockitDeathTest, AfterTheExitListHasRunGuardsNeitherLockNorFail) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50)); // now inside the lock
     zub::module_entry(nullptr, zub::platform::DLL_PROCESS_DETACH, nullptr);
     delete held;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!through && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!through) {
-        (void)std::fputs("the waiting thread was never released\n", stderr);
-        std::_Exit(1);
-    }
-    waiter.join();
-    (void)std::fputs("the waiting thread got through\n", stderr);
-    std::exit(0);
+    exit_once_done(through, waiter, "the waiting thread got through",
+                   "the waiting thread was never released");
 }
 
 TEST(LockitDeathTest, TeardownWhileHeldReleasesTheThreadsWaiting) {

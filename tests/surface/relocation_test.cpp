@@ -7,15 +7,13 @@
 // Calls out to the C and C++ runtimes go through the PLT as they must, and the
 // library's data objects (_pctype and the others) are read through their
 // interposable symbols on purpose, so GOT entries for data are fine.
-#include <cxxabi.h>
-#include <elf.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "support/elf.h"
 
 namespace {
 
@@ -26,75 +24,35 @@ struct Relocation {
     bool function = false;
 };
 
-std::string demangle(const std::string& name) {
-    int status = 0;
-    char* text = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
-    if (status != 0)
-        return name;
-    std::string result(text);
-    std::free(text);
-    return result;
-}
-
-struct Machine64 {
-    using Ehdr = Elf64_Ehdr;
-    using Shdr = Elf64_Shdr;
-    using Sym = Elf64_Sym;
-    using Rel = Elf64_Rel;
-    using Rela = Elf64_Rela;
-    static unsigned type(std::uint64_t info) { return ELF64_R_TYPE(info); }
-    static unsigned symbol(std::uint64_t info) { return ELF64_R_SYM(info); }
-    static constexpr unsigned kJumpSlot = R_X86_64_JUMP_SLOT;
-    static constexpr unsigned kGlobDat = R_X86_64_GLOB_DAT;
-    static constexpr unsigned kAddress = R_X86_64_64;
-};
-
-struct Machine32 {
-    using Ehdr = Elf32_Ehdr;
-    using Shdr = Elf32_Shdr;
-    using Sym = Elf32_Sym;
-    using Rel = Elf32_Rel;
-    using Rela = Elf32_Rela;
-    static unsigned type(std::uint32_t info) { return ELF32_R_TYPE(info); }
-    static unsigned symbol(std::uint32_t info) { return ELF32_R_SYM(info); }
-    static constexpr unsigned kJumpSlot = R_386_JMP_SLOT;
-    static constexpr unsigned kGlobDat = R_386_GLOB_DAT;
-    static constexpr unsigned kAddress = R_386_32;
-};
-
 // The dynamic relocations (.rela.dyn, .rela.plt or their .rel forms on i386) that
 // bind through a symbol of the three kinds above.
-template <class M>
-std::vector<Relocation> read_relocations(const std::vector<char>& image) {
+template <class C>
+std::vector<Relocation> read_relocations(const elf::image<C>& image) {
     std::vector<Relocation> out;
-    const auto* eh = reinterpret_cast<const typename M::Ehdr*>(image.data());
-    const auto* sections = reinterpret_cast<const typename M::Shdr*>(image.data() + eh->e_shoff);
-    auto at = [&](const typename M::Shdr& s) { return image.data() + s.sh_offset; };
-
-    for (unsigned i = 0; i < eh->e_shnum; ++i) {
-        const auto& rs = sections[i];
+    for (unsigned i = 0; i < image.section_count(); ++i) {
+        const auto& rs = image.section(i);
         if (rs.sh_type != SHT_REL && rs.sh_type != SHT_RELA)
             continue;
-        const auto& symtab = sections[rs.sh_link];
+        const auto& symtab = image.section(rs.sh_link);
         if (symtab.sh_type != SHT_DYNSYM)
             continue;
-        const auto* syms = reinterpret_cast<const typename M::Sym*>(at(symtab));
-        const char* names = at(sections[symtab.sh_link]);
+        const auto* syms = image.template contents<typename C::Sym>(symtab);
+        const char* names = image.names(symtab);
         const std::size_t entry =
-            rs.sh_type == SHT_RELA ? sizeof(typename M::Rela) : sizeof(typename M::Rel);
+            rs.sh_type == SHT_RELA ? sizeof(typename C::Rela) : sizeof(typename C::Rel);
         for (std::size_t off = 0; off + entry <= rs.sh_size; off += entry) {
             // r_offset and r_info lead both forms.
-            const auto* r = reinterpret_cast<const typename M::Rel*>(at(rs) + off);
-            const unsigned type = M::type(r->r_info);
-            const unsigned index = M::symbol(r->r_info);
-            if (index == 0 || (type != M::kJumpSlot && type != M::kGlobDat && type != M::kAddress))
+            const auto* r = reinterpret_cast<const typename C::Rel*>(image.contents(rs) + off);
+            const unsigned type = C::type(r->r_info);
+            const unsigned index = C::symbol(r->r_info);
+            if (index == 0 || (type != C::kJumpSlot && type != C::kGlobDat && type != C::kAddress))
                 continue;
             const auto& s = syms[index];
             const unsigned kind = s.st_info & 0xF;
             Relocation rel;
             rel.symbol = names + s.st_name;
-            rel.kind = type == M::kJumpSlot  ? "PLT slot"
-                       : type == M::kGlobDat ? "GOT entry"
+            rel.kind = type == C::kJumpSlot  ? "PLT slot"
+                       : type == C::kGlobDat ? "GOT entry"
                                              : "stored address";
             rel.defined = s.st_shndx != SHN_UNDEF;
             rel.function = kind == STT_FUNC || kind == STT_GNU_IFUNC;
@@ -105,13 +63,8 @@ std::vector<Relocation> read_relocations(const std::vector<char>& image) {
 }
 
 std::vector<Relocation> read_library(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (image.size() < EI_NIDENT || std::memcmp(image.data(), ELFMAG, SELFMAG) != 0)
-        return {};
-    if (image[EI_CLASS] == ELFCLASS64)
-        return read_relocations<Machine64>(image);
-    return read_relocations<Machine32>(image);
+    return elf::read_file<std::vector<Relocation>>(
+        path, [](const auto& image) { return read_relocations(image); });
 }
 
 TEST(Relocations, NoneBindsTheLibrarysOwnFunctionsThroughItsSymbolTable) {
@@ -125,7 +78,7 @@ TEST(Relocations, NoneBindsTheLibrarysOwnFunctionsThroughItsSymbolTable) {
 
     for (const Relocation& r : relocations)
         if (r.defined && r.function) {
-            ADD_FAILURE() << r.kind << " for the library's own " << demangle(r.symbol) << " ("
+            ADD_FAILURE() << r.kind << " for the library's own " << elf::demangle(r.symbol) << " ("
                           << r.symbol << ")";
         }
 }

@@ -1,12 +1,9 @@
 // The export surface of the built library, read from its dynamic symbol table and
 // held against the manifest: every exported symbol belongs to an entry, every entry
 // of a required family is exported, with the right version and kind.
-#include <cxxabi.h>
-#include <elf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -14,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/elf.h"
 
 namespace {
 
@@ -36,16 +35,6 @@ struct Library {
     std::string soname;
 };
 
-std::string demangle(const std::string& name) {
-    int status = 0;
-    char* text = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
-    if (status != 0)
-        return name;
-    std::string result(text);
-    std::free(text);
-    return result;
-}
-
 // A class's vtable, typeinfo and typeinfo name form one entry of the surface.
 std::string fold(std::string demangled) {
     for (const char* prefix : {"typeinfo name for ", "typeinfo for "})
@@ -54,43 +43,25 @@ std::string fold(std::string demangled) {
     return demangled;
 }
 
-template <class Ehdr, class Shdr, class Sym, class Dyn>
-Library read_elf(const std::vector<char>& image) {
+template <class C>
+Library read_elf(const elf::image<C>& image) {
+    using Sym = typename C::Sym;
+    using Dyn = typename C::Dyn;
     Library lib;
     lib.pointer_size = sizeof(Sym{}.st_value);
-    const auto* eh = reinterpret_cast<const Ehdr*>(image.data());
-    const auto* sections = reinterpret_cast<const Shdr*>(image.data() + eh->e_shoff);
-    auto at = [&](const Shdr& s) { return image.data() + s.sh_offset; };
-
-    const Shdr *dynsym = nullptr, *versym = nullptr, *verdef = nullptr, *symtab = nullptr,
-               *dynamic = nullptr;
-    for (unsigned i = 0; i < eh->e_shnum; ++i) {
-        switch (sections[i].sh_type) {
-        case SHT_DYNSYM:
-            dynsym = &sections[i];
-            break;
-        case SHT_GNU_versym:
-            versym = &sections[i];
-            break;
-        case SHT_GNU_verdef:
-            verdef = &sections[i];
-            break;
-        case SHT_SYMTAB:
-            symtab = &sections[i];
-            break;
-        case SHT_DYNAMIC:
-            dynamic = &sections[i];
-            break;
-        }
-    }
+    const auto* dynsym = image.find(SHT_DYNSYM);
+    const auto* versym = image.find(SHT_GNU_versym);
+    const auto* verdef = image.find(SHT_GNU_verdef);
+    const auto* symtab = image.find(SHT_SYMTAB);
+    const auto* dynamic = image.find(SHT_DYNAMIC);
     if (dynsym == nullptr || versym == nullptr || verdef == nullptr || symtab == nullptr ||
         dynamic == nullptr)
         return lib;
 
     // Version index -> name, from the version definitions.
     std::map<unsigned, std::string> versions;
-    const char* dynstr = at(sections[dynsym->sh_link]);
-    for (const char* p = at(*verdef);;) {
+    const char* dynstr = image.names(*dynsym);
+    for (const char* p = image.contents(*verdef);;) {
         const auto* vd = reinterpret_cast<const Elf32_Verdef*>(p); // same layout in both classes
         const auto* aux = reinterpret_cast<const Elf32_Verdaux*>(p + vd->vd_aux);
         versions[vd->vd_ndx] = dynstr + aux->vda_name;
@@ -99,13 +70,13 @@ Library read_elf(const std::vector<char>& image) {
         p += vd->vd_next;
     }
 
-    for (const auto* d = reinterpret_cast<const Dyn*>(at(*dynamic)); d->d_tag != DT_NULL; ++d)
+    for (const auto* d = image.template contents<Dyn>(*dynamic); d->d_tag != DT_NULL; ++d)
         if (d->d_tag == DT_SONAME)
             lib.soname = dynstr + d->d_un.d_val;
 
-    const auto* syms = reinterpret_cast<const Sym*>(at(*dynsym));
-    const auto* vers = reinterpret_cast<const Elf32_Half*>(at(*versym));
-    const unsigned count = dynsym->sh_size / sizeof(Sym);
+    const auto* syms = image.template contents<Sym>(*dynsym);
+    const auto* vers = image.template contents<Elf32_Half>(*versym);
+    const unsigned count = image.symbol_count(*dynsym);
     for (unsigned i = 1; i < count; ++i) {
         const Sym& s = syms[i];
         if (s.st_shndx == SHN_UNDEF)
@@ -119,25 +90,19 @@ Library read_elf(const std::vector<char>& image) {
         out.function = (s.st_info & 0xF) == STT_FUNC;
         out.unique = (s.st_info >> 4) == STB_GNU_UNIQUE;
         out.size = s.st_size;
-        out.demangled = fold(demangle(out.name));
+        out.demangled = fold(elf::demangle(out.name));
         lib.exports.push_back(out);
     }
 
-    const char* strtab = at(sections[symtab->sh_link]);
-    const auto* locals = reinterpret_cast<const Sym*>(at(*symtab));
-    for (unsigned i = 1; i < symtab->sh_size / sizeof(Sym); ++i)
+    const char* strtab = image.names(*symtab);
+    const auto* locals = image.template contents<Sym>(*symtab);
+    for (unsigned i = 1; i < image.symbol_count(*symtab); ++i)
         lib.local_symbols.push_back(strtab + locals[i].st_name);
     return lib;
 }
 
 Library read_library(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (image.size() < EI_NIDENT || std::memcmp(image.data(), ELFMAG, SELFMAG) != 0)
-        return Library();
-    if (image[EI_CLASS] == ELFCLASS64)
-        return read_elf<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym, Elf64_Dyn>(image);
-    return read_elf<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym, Elf32_Dyn>(image);
+    return elf::read_file<Library>(path, [](const auto& image) { return read_elf(image); });
 }
 
 // The manifest: families of entries, each line "kind text [size=N] [win=NAME]" where kind is

@@ -28,7 +28,8 @@ __declspec(dllimport) extern void* const bad_exception_vftable[] __asm__(
 
 namespace {
 
-const void* vptr_of(const void* object) { return *static_cast<const void* const*>(object); }
+// An exception's virtual table, read through its base.
+const void* vptr_of(const std::exception& e) { return ::vptr_of(&e); }
 
 // Where an import thunk (jmp [address]) leads; any other code is its own target.
 const void* target_of(const void* code) {
@@ -100,26 +101,16 @@ PEL_CASE(exception_tables_name_each_classs_own_slots) {
     };
     const std::string m("m");
     const row rows[] = {
-        {vptr_of(&static_cast<const std::exception&>(std::logic_error(m))), logic_error_vftable,
-         logic_error_vftable},
-        {vptr_of(&static_cast<const std::exception&>(std::domain_error(m))), domain_error_vftable,
-         logic_error_vftable},
-        {vptr_of(&static_cast<const std::exception&>(std::length_error(m))), length_error_vftable,
-         logic_error_vftable},
-        {vptr_of(&static_cast<const std::exception&>(std::out_of_range(m))), out_of_range_vftable,
-         logic_error_vftable},
-        {vptr_of(&static_cast<const std::exception&>(std::runtime_error(m))), runtime_error_vftable,
-         runtime_error_vftable},
-        {vptr_of(&static_cast<const std::exception&>(std::range_error(m))), range_error_vftable,
-         runtime_error_vftable},
-        {vptr_of(&static_cast<const std::exception&>(std::overflow_error(m))),
-         overflow_error_vftable, runtime_error_vftable},
-        {vptr_of(&static_cast<const std::exception&>(std::underflow_error(m))),
-         underflow_error_vftable, runtime_error_vftable},
-        {vptr_of(&static_cast<const std::exception&>(std::bad_alloc())), bad_alloc_vftable,
-         exception_vftable},
-        {vptr_of(&static_cast<const std::exception&>(std::bad_exception())), bad_exception_vftable,
-         exception_vftable},
+        {vptr_of(std::logic_error(m)), logic_error_vftable, logic_error_vftable},
+        {vptr_of(std::domain_error(m)), domain_error_vftable, logic_error_vftable},
+        {vptr_of(std::length_error(m)), length_error_vftable, logic_error_vftable},
+        {vptr_of(std::out_of_range(m)), out_of_range_vftable, logic_error_vftable},
+        {vptr_of(std::runtime_error(m)), runtime_error_vftable, runtime_error_vftable},
+        {vptr_of(std::range_error(m)), range_error_vftable, runtime_error_vftable},
+        {vptr_of(std::overflow_error(m)), overflow_error_vftable, runtime_error_vftable},
+        {vptr_of(std::underflow_error(m)), underflow_error_vftable, runtime_error_vftable},
+        {vptr_of(std::bad_alloc()), bad_alloc_vftable, exception_vftable},
+        {vptr_of(std::bad_exception()), bad_exception_vftable, exception_vftable},
     };
     for (unsigned int i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         const row& r = rows[i];

@@ -2,12 +2,7 @@
 # compares it with the first build byte for byte, with its import library.
 file(REMOVE_RECURSE ${BINARY})
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "failed (${rc}): ${ARGN}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
 run(${CMAKE_COMMAND} -S ${SOURCE} -B ${BINARY} -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
     -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DZUBCPRT_BUILD_TESTS=OFF -DZUBCPRT_WERROR=ON)

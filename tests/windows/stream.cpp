@@ -37,8 +37,6 @@ public:
     bool canSeek() const override { return false; }
 };
 
-const void* vptr_of(const void* object) { return *static_cast<const void* const*>(object); }
-
 } // namespace
 
 PEL_CASE(a_complete_stream_is_deleted_through_its_interface) {

@@ -54,6 +54,9 @@ struct start_line {
     }
 };
 
+// The virtual table an object of a polymorphic class points to.
+inline const void* vptr_of(const void* object) { return *static_cast<const void* const*>(object); }
+
 // Runs start(parameter) on each of count new threads and waits for them all.
 void run_threads(thread_start start, void* parameter, unsigned int count);
 
