@@ -102,8 +102,8 @@ public:
     basic_string(const CharT* first, const CharT* last, const Alloc& al = Alloc());
     // Leaves the block, inline; the last owner gives it back.
     ~basic_string() {
-        if (_Text != nullptr && detail::drop_share(detail::count_byte(_Text)))
-            ::operator delete(_Text - 1);
+        if (_Text != nullptr)
+            detail::release_block(_Text);
     }
 
     // Assignment of a whole new value. None changes _Alloc.

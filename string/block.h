@@ -56,12 +56,6 @@ CharT* allocate_text(unsigned int n, unsigned int max, unsigned int& cap) {
     return text;
 }
 
-// Gives back the block whose first unit text points to.
-template <class CharT>
-void free_block(CharT* text) {
-    ::operator delete(text - 1);
-}
-
 // Where a text lies
 
 // Whether ptr points into the units (terminator included) of the block whose

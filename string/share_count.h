@@ -100,6 +100,14 @@ inline void freeze(unsigned char& count) {
     __atomic_store_n(&count, frozen_mark, __ATOMIC_RELAXED);
 }
 
+// A string leaves the block whose first unit text points to: its share is
+// dropped, and the last owner gives the block back.
+template <class CharT>
+void release_block(CharT* text) {
+    if (drop_share(count_byte(text)))
+        ::operator delete(text - 1);
+}
+
 } // namespace detail
 } // namespace ZUBCPRT_NAMESPACE
 

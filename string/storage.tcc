@@ -69,10 +69,8 @@ void basic_string<CharT, Traits, Alloc>::_Tidy(bool release) {
     static_assert(offsetof(basic_string, _Length) == (wide_pointers ? 16 : 8), "_Length offset");
     static_assert(offsetof(basic_string, _Reserved) == (wide_pointers ? 20 : 12),
                   "_Reserved offset");
-    if (release && _Text != nullptr) {
-        if (detail::drop_share(_Refcnt(_Text))) // else the other owners keep it
-            detail::free_block(_Text);
-    }
+    if (release && _Text != nullptr)
+        detail::release_block(_Text); // the other owners, if any, keep it
     _Text = nullptr;
     _Length = 0;
     _Reserved = 0;
