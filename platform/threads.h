@@ -8,15 +8,19 @@
 
 #include "../module/config.h"
 
-#if defined(__GLIBC__)
+// Found by its header, not by __GLIBC__: that macro comes with the C library's
+// headers, and a translation unit that had included none before this one would
+// compile the other answer, a second definition of an inline function.
+#if defined(__linux__) && __has_include(<sys/single_threaded.h>)
 #include <sys/single_threaded.h>
+#define ZUBCPRT_SINGLE_THREADED_FLAG 1
 #endif
 
 namespace ZUBCPRT_NAMESPACE {
 namespace platform {
 
 inline bool single_threaded() noexcept {
-#if defined(__GLIBC__)
+#if defined(ZUBCPRT_SINGLE_THREADED_FLAG)
     return __libc_single_threaded != 0;
 #else
     return false; // no cheap way to tell: always synchronise

@@ -84,7 +84,7 @@ public:
         CharT* const text = str._Text;
         const size_type length = str._Length;
         const size_type reserved = str._Reserved;
-        if (length != 0 && detail::take_share(detail::count_byte(text))) {
+        if (length != 0 && detail::take_share(text, reserved)) {
             _Text = text;
             _Length = length;
             _Reserved = reserved;
@@ -103,7 +103,7 @@ public:
     // Leaves the block, inline; the last owner gives it back.
     ~basic_string() {
         if (_Text != nullptr)
-            detail::release_block(_Text);
+            detail::release_block(_Text, _Reserved);
     }
 
     // Assignment of a whole new value. None changes _Alloc.

@@ -52,7 +52,7 @@ CharT* allocate_text(unsigned int n, unsigned int max, unsigned int& cap) {
         raw = request_block<CharT>(cap);
     }
     CharT* const text = raw + 1;
-    start_owned(count_byte(text));
+    start_owned(text);
     return text;
 }
 

@@ -52,19 +52,72 @@ inline bool is_shared_value(unsigned char value) { return value != 0 && value !=
 
 inline bool is_shared(const unsigned char& count) { return is_shared_value(load_count(count)); }
 
-// A new block belongs to one string and may later be shared; nobody else sees it yet.
-inline void start_owned(unsigned char& count) { count = 0; }
+// A new block belongs to one string and may later be shared; nobody else sees it
+// yet. The count's whole unit is set (the wide block's other byte too), so that
+// the word through which a single thread changes the count holds no unset byte.
+template <class CharT>
+inline void start_owned(CharT* text) {
+    text[-1] = CharT();
+}
 
-// One more string takes a share of the block, if a copy of the whole string may:
-// a frozen block never, any other while its count is below the limit. False
-// when the block may not be shared; the count is then unchanged.
-inline bool take_share(unsigned char& count) {
+// While the process has a single thread, a count is changed by a plain read and
+// write of the 32-bit word at the start of its block, which holds it: a copy and
+// the destruction after it are a store of the count and a load of it, and
+// processors hand a stored word on to the next load of it at once, where a
+// stored byte reaches a load only after several cycles (5 ns for the pair here
+// rather than under 2). The word's other bytes (the wide block's first byte,
+// the narrow text's first units) are written back as they were. A narrow block
+// with room for fewer than two units (an exact request after a larger one
+// failed) is too small for the word, and its byte is changed alone.
+template <class CharT>
+class plain_count {
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the count's place in its word");
+    static const unsigned int shift = 8 * (sizeof(CharT) - 1); // byte 0 narrow, byte 1 wide
+    static const unsigned int word_capacity = 4 / sizeof(CharT) - 2;
+    // Read and written as what it is, a word that may hold units of any type.
+    typedef unsigned int word __attribute__((may_alias, aligned(1)));
+
+public:
+    plain_count(const CharT* text, unsigned int cap)
+        : start_(reinterpret_cast<unsigned char*>(const_cast<CharT*>(text - 1))),
+          whole_(word_capacity <= cap) {
+        if (whole_)
+            word_ = *reinterpret_cast<const word*>(start_);
+        else
+            word_ = static_cast<unsigned int>(start_[sizeof(CharT) - 1]) << shift;
+    }
+    unsigned char value() const { return static_cast<unsigned char>(word_ >> shift); }
+    // The caller has checked the value: no carry or borrow leaves the count's byte.
+    void raise() { store(word_ + (1u << shift)); }
+    void lower() { store(word_ - (1u << shift)); }
+
+private:
+    void store(unsigned int value) {
+        if (whole_)
+            *reinterpret_cast<word*>(start_) = value;
+        else
+            start_[sizeof(CharT) - 1] = static_cast<unsigned char>(value >> shift);
+    }
+
+    unsigned char* start_;
+    unsigned int word_;
+    bool whole_;
+};
+
+// One more string takes a share of the block whose first unit text points to
+// (cap its capacity), if a copy of the whole string may: a frozen block never,
+// any other while its count is below the limit. False when the block may not
+// be shared; the count is then unchanged.
+template <class CharT>
+inline bool take_share(const CharT* text, unsigned int cap) {
     if (platform::single_threaded()) {
-        if (sharing_limit <= count)
+        plain_count<CharT> count(text, cap);
+        if (sharing_limit <= count.value())
             return false;
-        ++count;
+        count.raise();
         return true;
     }
+    unsigned char& count = count_byte(text);
     unsigned char old = load_count(count);
     do {
         if (sharing_limit <= old)
@@ -76,22 +129,21 @@ inline bool take_share(unsigned char& count) {
 
 // This string gives up its part of the block. True when it was the last owner
 // and is to give the block back; false when other owners keep it.
-inline bool drop_share(unsigned char& count) {
+template <class CharT>
+inline bool drop_share(const CharT* text, unsigned int cap) {
     if (platform::single_threaded()) {
-        if (!is_shared_value(count))
+        plain_count<CharT> count(text, cap);
+        if (!is_shared_value(count.value()))
             return true;
-        --count;
+        count.lower();
         return false;
     }
-    // Acquire as the count is read, release as it is lowered: the other owners'
-    // reads of the units happen-before the last owner gives the block back.
-    unsigned char old = __atomic_load_n(&count, __ATOMIC_ACQUIRE);
-    do {
-        if (!is_shared_value(old))
-            return true;
-    } while (!__atomic_compare_exchange_n(&count, &old, static_cast<unsigned char>(old - 1), true,
-                                          __ATOMIC_RELEASE, __ATOMIC_ACQUIRE));
-    return false;
+    // One lowering, whatever the count: only the single owner of a private or
+    // frozen block sees 0 or 255 replaced, and it gives the block back unread,
+    // so the value left in it does not matter. Release as it is lowered, acquire
+    // for the last owner: the other owners' reads of the units happen-before
+    // the block is given back.
+    return !is_shared_value(__atomic_fetch_sub(&count_byte(text), 1, __ATOMIC_ACQ_REL));
 }
 
 // The block has been handed out for writing and is never shared again; it
@@ -100,11 +152,11 @@ inline void freeze(unsigned char& count) {
     __atomic_store_n(&count, frozen_mark, __ATOMIC_RELAXED);
 }
 
-// A string leaves the block whose first unit text points to: its share is
-// dropped, and the last owner gives the block back.
+// A string leaves the block whose first unit text points to (cap its
+// capacity): its share is dropped, and the last owner gives the block back.
 template <class CharT>
-void release_block(CharT* text) {
-    if (drop_share(count_byte(text)))
+void release_block(CharT* text, unsigned int cap) {
+    if (drop_share(text, cap))
         ::operator delete(text - 1);
 }
 

@@ -70,7 +70,7 @@ void basic_string<CharT, Traits, Alloc>::_Tidy(bool release) {
     static_assert(offsetof(basic_string, _Reserved) == (wide_pointers ? 20 : 12),
                   "_Reserved offset");
     if (release && _Text != nullptr)
-        detail::release_block(_Text); // the other owners, if any, keep it
+        detail::release_block(_Text, _Reserved); // the other owners, if any, keep it
     _Text = nullptr;
     _Length = 0;
     _Reserved = 0;
@@ -191,7 +191,7 @@ basic_string<CharT, Traits, Alloc>::assign(const basic_string& str, size_type po
             if (_Grow(n))
                 _Eos(n);
         }
-    } else if (0 < n && n == str._Length && detail::take_share(_Refcnt(str._Text))) {
+    } else if (0 < n && n == str._Length && detail::take_share(str._Text, str._Reserved)) {
         // The whole of a non-empty string: a share of its block is taken. This is
         // the only place where a block becomes shared. The share is taken before
         // this string leaves its own block, which may be the same one.

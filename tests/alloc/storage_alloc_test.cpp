@@ -2,7 +2,10 @@
 // one block of capacity + 2 units for a new value, exactly n units when the rounded
 // request fails, and the old value intact when both requests fail.
 #include <gtest/gtest.h>
+#include <sys/single_threaded.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <new>
@@ -235,6 +238,62 @@ TYPED_TEST(StorageAllocTest, WhenBothRequestsFailTheStringKeepsItsOldValue) {
             }
         }
     }
+}
+
+// A narrow block for one or two units (an exact request after a rounded one
+// failed) is smaller than the word through which a single thread changes share
+// counts. Shared to the limit and given back, it must be touched within its
+// bytes (the address sanitizer's build checks) and keep its text. Returns what
+// went wrong, or nothing.
+template <class S>
+std::string share_the_smallest_blocks() {
+    std::string wrong;
+    for (unsigned n : {1u, 2u}) {
+        const std::string ascii = std::string("xy").substr(0, n);
+        const auto units = probe::units<S>(ascii);
+        const auto host = probe::host<S>(ascii);
+        S s;
+        {
+            alloc_probe::Scope scope;
+            alloc_probe::fail_next(1);
+            s.assign(units.c_str());
+        }
+        if (s.capacity() != n)
+            return "capacity " + std::to_string(s.capacity()) + " for " + std::to_string(n);
+        {
+            std::deque<S> copies;
+            for (unsigned k = 1; k <= 255; ++k) {
+                copies.emplace_back(s);
+                const unsigned expected = k < 255 ? k : 254; // the 255th copy has its own block
+                if (probe::share_count(s) != expected)
+                    wrong += " count " + std::to_string(probe::share_count(s)) + " after " +
+                             std::to_string(k) + " copies;";
+            }
+            if (copies.back().c_str() == s.c_str())
+                wrong += " a copy past the limit shares;";
+            for (const S& copy : copies)
+                if (probe::to_host(copy) != host)
+                    wrong += " a copy's text changed;";
+        }
+        if (probe::share_count(s) != 0 || probe::to_host(s) != host)
+            wrong += " not private and unchanged after the copies went;";
+    }
+    return wrong;
+}
+
+TYPED_TEST(StorageAllocTest, TheSmallestBlocksAreSharedWithinTheirBytes) {
+    using S = TypeParam;
+    EXPECT_EQ(share_the_smallest_blocks<S>(), "") << "in this process";
+    // A fresh process has had no second thread, so its counts change without atomics.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string wrong = share_the_smallest_blocks<S>();
+            std::fprintf(stderr, "%s%s", __libc_single_threaded ? "" : "not single-threaded",
+                         wrong.c_str());
+            std::_Exit(__libc_single_threaded && wrong.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "^$");
 }
 
 TEST(ExceptionAlloc, XranAllocatesOnlyTheMessageWhichItsCopiesShare) {
