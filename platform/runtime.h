@@ -2,8 +2,6 @@
 // std: size_t, uintptr_t and int32_t, offsetof, placement new and the global
 // allocation operators, the C block and text routines, bad_alloc (what the
 // allocation operator raises), swap, and realloc-like storage for the exit list.
-// Where the host's headers give the SSE2 intrinsics, ZUBCPRT_SSE2_INTRINSICS says
-// so (the Windows module's wide traits do without them).
 //
 // A hosted build takes them from the host's headers. The Windows module includes
 // no header at all: there std is the library's own namespace, so this header
@@ -68,11 +66,6 @@ void swap(T& left, T& right) noexcept {
 #include <cstring>
 #include <new>
 #include <utility>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#define ZUBCPRT_SSE2_INTRINSICS 1
-#endif
 
 #endif
 
