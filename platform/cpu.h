@@ -19,9 +19,7 @@
 namespace ZUBCPRT_NAMESPACE::platform {
 
 // The system saves the SSE and AVX registers on a switch (XCR0 bits 1 and 2).
-__attribute__((target("xsave"))) inline bool saves_vector_state() {
-    return (_xgetbv(0) & 6) == 6;
-}
+__attribute__((target("xsave"))) inline bool saves_vector_state() { return (_xgetbv(0) & 6) == 6; }
 
 // SSE2, which an i386 processor may lack.
 inline bool runs_sse2() {
