@@ -88,7 +88,7 @@ inline int order(const unsigned short* left, const unsigned short* right, std::s
     return left[k] < right[k] ? -1 : +1;
 }
 
-#define ZUBCPRT_SCAN_OVERREAD __attribute__((no_sanitize("address")))
+#define ZUBCPRT_SCAN_OVERREAD __attribute__((no_sanitize("address", "thread")))
 
 namespace sse2 {
 typedef lanes128 widest;

@@ -81,8 +81,10 @@ ZUBCPRT_SCAN_TARGET int compare_in(const unsigned short* left, const unsigned sh
 
 // Aligned loads only, so that none crosses into a page beyond the terminator's:
 // the first holds ptr's unit, and the units before ptr in it are dropped from
-// its bits. The loads reach past the text's ends, within its vectors, so the
-// address sanitizer is told not to check them.
+// its bits. One vector at a time, so that every load holds a unit of the text
+// (the terminator at the latest), and a memory checker that allows partly
+// valid aligned loads allows these. They reach past the text's ends within its
+// vectors, so the address and thread sanitizers are told not to check them.
 template <class L>
 ZUBCPRT_SCAN_TARGET ZUBCPRT_SCAN_OVERREAD unsigned int length_in(const unsigned short* ptr) {
     const std::size_t w = L::units;
@@ -92,22 +94,11 @@ ZUBCPRT_SCAN_TARGET ZUBCPRT_SCAN_OVERREAD unsigned int length_in(const unsigned 
     unsigned int found = L::bits(L::same(L::load(at), zero)) >> offset;
     if (found != 0)
         return first_unit(found);
-    at += w;
-    // Single vectors up to a group of four that shares one aligned block, so
-    // that a group never reaches into the next page either.
-    for (; (reinterpret_cast<std::uintptr_t>(at) & (4 * L::bytes - 1)) != 0; at += w)
+    for (;;) {
+        at += w;
         if ((found = L::bits(L::same(L::load(at), zero))) != 0)
             return static_cast<unsigned int>(at - ptr) + first_unit(found);
-    for (;; at += 4 * w) {
-        const typename L::reg any = L::either(
-            L::either(L::same(L::load(at), zero), L::same(L::load(at + w), zero)),
-            L::either(L::same(L::load(at + 2 * w), zero), L::same(L::load(at + 3 * w), zero)));
-        if (L::bits(any) != 0)
-            break;
     }
-    for (;; at += w)
-        if ((found = L::bits(L::same(L::load(at), zero))) != 0)
-            return static_cast<unsigned int>(at - ptr) + first_unit(found);
 }
 
 template <class L>
