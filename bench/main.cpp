@@ -236,6 +236,16 @@ void register_locks(Phase phase) {
                 ->UseRealTime();
 }
 
+// What this binary was compiled for, which the machine's own description does not
+// say: an i386 build runs on the same x86-64 processor.
+#if defined(__x86_64__)
+constexpr const char* kArch = "x86-64";
+#elif defined(__i386__)
+constexpr const char* kArch = "i386";
+#else
+constexpr const char* kArch = "unknown";
+#endif
+
 void describe(const std::vector<const Peer*>& peers) {
     for (const Peer* peer : peers)
         benchmark::AddCustomContext(std::string("peer.") + peer->name,
@@ -243,6 +253,7 @@ void describe(const std::vector<const Peer*>& peers) {
     for (const Lock& lock : kLocks)
         benchmark::AddCustomContext(std::string("lock.") + lock.name, lock.what);
     benchmark::AddCustomContext("zubcprt.build", ZUBCPRT_BENCH_BUILD);
+    benchmark::AddCustomContext("zubcprt.arch", kArch);
 }
 
 } // namespace

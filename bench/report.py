@@ -18,6 +18,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import textwrap
 
 SIZES = [8, 64, 1024, 4096, 16384, 65536, 262144, 1048576]
 TABLE_SIZES = [8, 64, 1024, 65536, 1048576]
@@ -36,6 +37,8 @@ LOCK_RATIOS = [
     ("zub", "std_recursive_mutex", "÷ std::recursive_mutex"),
 ]
 NOISY = 0.20  # a repetition this far from its median marks the ratio
+# Runs from before the binary recorded its architecture were all x86-64 ones.
+DEFAULT_ARCH = "x86-64"
 
 
 def size_label(size):
@@ -89,6 +92,7 @@ class Run:
             if max(abs(t - self.median[k]) for t in v) > NOISY * self.median[k]
         }
         self.count = sum(len(v) for v in times.values())
+        self.arch = self.context.get("zubcprt.arch", DEFAULT_ARCH)
 
     def workloads(self, lock):
         return [w for w in self.order if w.startswith("lock") == lock]
@@ -185,6 +189,7 @@ def machine(run):
                        for x in c.get("caches", []))
     lines = [
         f"- date: {c.get('date', '?')}",
+        f"- architecture: {run.arch}",
         f"- CPU: {c.get('cpu_model', '?')}, {c.get('num_cpus', '?')} logical CPUs at "
         f"{c.get('mhz_per_cpu', '?')} MHz; caches: {caches}",
         # scripts/bench passes the context as one comma-separated list.
@@ -209,8 +214,24 @@ def peers(run):
     return markdown(rows)
 
 
+def arch_notes(run):
+    """What a reader of another architecture's run must know: empty for x86-64."""
+    if run.arch == DEFAULT_ARCH:
+        return ""
+    text = f"This is the {run.arch} build (-m32), run on the processor described below."
+    if not any(i == "libcxx" for (_, i, _) in run.median):
+        text += (" It has no libc++ column: Debian's i386 libc++ packages install their "
+                 "libraries at the same paths as the amd64 ones, so the two cannot be "
+                 "installed side by side.")
+    return "\n" + textwrap.fill(text, 80) + "\n"
+
+
+def title_suffix(run):
+    return "" if run.arch == DEFAULT_ARCH else f", {run.arch}"
+
+
 def write_markdown(run, path, strings, locks, growth):
-    text = f"""# zubcprt beside what a user would use instead
+    text = f"""# zubcprt beside what a user would use instead{title_suffix(run)}
 
 Each ratio is this library's median time divided by the peer's, for the same
 workload and size: **below 1, zub is faster** (0.5: twice as fast; 2: twice as
@@ -218,7 +239,7 @@ slow). Sizes are bytes of text; the wide string holds half as many units, so
 "wide ÷ narrow" compares `zub::wstring` with `zub::string` over the same bytes.
 "mem floor" is `memcpy`, `memchr` or `memcmp` over the same bytes. A `*` marks a
 ratio one of whose repetitions lay more than {NOISY:.0%} from its median.
-
+{arch_notes(run)}
 Workloads named `.before_thread` ran before the process had ever had a second
 thread (libstdc++'s reference counts and glibc's malloc then skip their atomic
 operations); `.after_thread` ones ran after a thread had been started and joined.
@@ -350,7 +371,8 @@ def draw_chart_in(run, svg_path, tmp):
           "background '#ffffff'",
           f"set output '{svg_path}'",
           f"set multiplot layout {len(panels) + (1 if growth else 0)},1 "
-          f"title 'zubcprt: time ratio to each peer (log scale; below 1: zub is faster)' "
+          f"title 'zubcprt{title_suffix(run)}: time ratio to each peer (log scale; below 1: "
+          "zub is faster)' "
           "font 'sans,15'",
           "set style fill solid 0.9 noborder",
           "set grid ytics lc rgb '#dddddd'",
