@@ -289,8 +289,8 @@ TYPED_TEST(StorageAllocTest, TheSmallestBlocksAreSharedWithinTheirBytes) {
     EXPECT_EXIT(
         {
             const std::string wrong = share_the_smallest_blocks<S>();
-            std::fprintf(stderr, "%s%s", __libc_single_threaded ? "" : "not single-threaded",
-                         wrong.c_str());
+            (void)std::fprintf(stderr, "%s%s", __libc_single_threaded ? "" : "not single-threaded",
+                               wrong.c_str());
             std::_Exit(__libc_single_threaded && wrong.empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "^$");
