@@ -107,7 +107,18 @@ public:
     }
 
     // Assignment of a whole new value. None changes _Alloc.
-    basic_string& operator=(const basic_string& str);
+    // A whole non-empty string is shared inline, as by the copy constructor;
+    // itself, an empty string and a block that may not be shared take the
+    // sharing assignment's other paths.
+    basic_string& operator=(const basic_string& str) {
+        CharT* const text = str._Text;
+        const size_type length = str._Length;
+        const size_type reserved = str._Reserved;
+        if (this == &str || length == 0 || !detail::take_share(text, reserved))
+            return assign(str, 0, npos);
+        detail::move_to_block(_Text, _Length, _Reserved, text, length, reserved);
+        return *this;
+    }
     basic_string& operator=(const CharT* ptr);
     basic_string& operator=(CharT ch);
     basic_string& assign(const basic_string& str);
@@ -121,10 +132,38 @@ public:
     // Editing. The counted forms do the work; the others forward to them.
     basic_string& operator+=(const basic_string& str);
     basic_string& operator+=(const CharT* ptr);
-    basic_string& operator+=(CharT ch);
+    // One unit into room of a block of its own is stored inline; everything
+    // else (no room, a shared block, no storage) is append's.
+    basic_string& operator+=(CharT ch) {
+        CharT* const text = _Text;
+        const size_type length = _Length;
+        if (length < _Reserved && !detail::is_shared(detail::count_byte(text))) {
+            text[length] = ch;
+            text[length + 1] = CharT();
+            _Length = length + 1;
+            return *this;
+        }
+        return append(1, ch);
+    }
     basic_string& append(const basic_string& str);
     basic_string& append(const basic_string& str, size_type pos, size_type n);
-    basic_string& append(const CharT* ptr, size_type n);
+    // Units from outside the block into room of a block of its own are copied
+    // inline. Everything else goes to insert at the end, which does all that
+    // append does, in the same order (its tail to move is empty).
+    basic_string& append(const CharT* ptr, size_type n) {
+        CharT* const text = _Text;
+        const size_type length = _Length;
+        // 0 < n <= room, and no storage has no room.
+        if (n - 1 < _Reserved - length && !detail::is_shared(detail::count_byte(text)) &&
+            !detail::points_into(ptr, text, _Reserved)) {
+            // The traits' copy, for units apart from the block: a memcpy.
+            __builtin_memcpy(text + length, ptr, n * sizeof(CharT));
+            text[length + n] = CharT();
+            _Length = length + n;
+            return *this;
+        }
+        return insert(length, ptr, n);
+    }
     basic_string& append(const CharT* ptr);
     basic_string& append(size_type n, CharT ch);
     basic_string& append(const CharT* first, const CharT* last);

@@ -56,16 +56,22 @@ CharT* allocate_text(unsigned int n, unsigned int max, unsigned int& cap) {
     return text;
 }
 
-// Where a text lies
-
-// Whether ptr points into the units (terminator included) of the block whose
-// text starts at text. Compared as addresses: ptr may belong to any other object.
+// Whether the block whose text starts at text is this string's alone (private
+// or frozen), so that its units may change in place.
 template <class CharT>
-bool points_into(const CharT* ptr, const CharT* text, unsigned int cap) {
-    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(ptr);
-    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(text);
-    return text != nullptr && first <= at && at <= first + cap * sizeof(CharT);
+bool owns_block(const CharT* text) {
+    return text != nullptr && !is_shared(count_byte(text));
 }
+
+// Whether a storage step without trim to n units (n > 0) would keep the block as
+// it is: the block is this string's alone and holds them. Editing tests this
+// first and calls _Grow only when it fails.
+template <class CharT>
+bool has_room(const CharT* text, unsigned int cap, unsigned int n) {
+    return n <= cap && owns_block(text);
+}
+
+// Where a text lies (points_into is in share_count.h, for the inline paths)
 
 // True when a change to the string whose block starts at text may move or give
 // back the n units from ptr before it reads them: they lie in its block, and the
@@ -74,7 +80,7 @@ bool points_into(const CharT* ptr, const CharT* text, unsigned int cap) {
 // other owners. A valid source that reaches into the block starts in it.
 template <class CharT>
 bool source_in_block(const CharT* ptr, unsigned int n, const CharT* text, unsigned int cap) {
-    return n != 0 && text != nullptr && !is_shared(count_byte(text)) && points_into(ptr, text, cap);
+    return n != 0 && owns_block(text) && points_into(ptr, text, cap);
 }
 
 // Self-checks, compiled only into checking builds (ZUBCPRT_CHECK_BLOCKS): a

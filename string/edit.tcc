@@ -4,7 +4,11 @@
 // the length check, the storage step (_Grow without trim), the tail move, the new
 // units, the terminator. Nothing changes before every check has passed. The tail
 // moves towards the front before the storage step and towards the back after it,
-// so no unit is ever moved beyond the room of the block.
+// so no unit is ever moved beyond the room of the block. The storage step is
+// called only when the block is shared or too small: otherwise it would keep the
+// block as it is. Appending an array (or a unit) into room of a block of its own
+// is done inline (basic_string.h); the rest of that append is insert's at the
+// end, whose tail to move is empty.
 //
 // A source inside the string itself gives the text it would give had it been
 // copied aside first. append(str) reads its source after the storage step, which
@@ -38,19 +42,22 @@ inline void refuse_past_max(unsigned int new_len, unsigned int max) {
 // is no longer shared: the tail of units behind the n removed at pos moves to
 // follow the sn new ones, towards the front before the storage step (grow, which
 // is str's _Grow, without trim) and towards the back after it, so no unit moves
-// beyond the room of the block. text is str's own field, read again after the
-// storage step. True when the caller is to write the sn units at pos and end the
-// text; false when nothing is left to do: both counts are 0, or the storage step
-// has emptied the string.
+// beyond the room of the block. The storage step is called only when the block
+// lacks room, or for a new length of 0 (it empties the text). text and cap are
+// str's own fields, read again after the storage step. True when the caller is
+// to write the sn units at pos and end the text; false when nothing is left to
+// do: both counts are 0, or the storage step has emptied the string.
 template <class Traits, class String, class CharT>
 bool replace_room(String& str, bool (String::*grow)(unsigned int, bool), CharT* const& text,
-                  unsigned int length, unsigned int pos, unsigned int n, unsigned int sn) {
+                  const unsigned int& cap, unsigned int length, unsigned int pos, unsigned int n,
+                  unsigned int sn) {
     const unsigned int tail = length - pos - n;
     if (sn < n)
         Traits::move(text + pos + sn, text + pos + n, tail);
     if (sn == 0 && n == 0)
         return false;
-    if (!(str.*grow)(length - n + sn, false))
+    const unsigned int new_len = length - n + sn;
+    if ((new_len == 0 || cap < new_len) && !(str.*grow)(new_len, false))
         return false;
     if (n < sn)
         Traits::move(text + pos + sn, text + pos + n, tail);
@@ -73,29 +80,11 @@ basic_string<CharT, Traits, Alloc>::append(const basic_string& str, size_type po
     if (n == 0)
         return *this;
     const size_type new_len = _Length + n;
-    _Grow(new_len, false);
+    if (!detail::has_room(_Text, _Reserved, new_len))
+        _Grow(new_len, false);
     // str is read only now: when it is this string, its units have just come to
     // rest in the block they are appended in, below the units written.
     Traits::copy(_Text + _Length, str.c_str() + pos, n);
-    _Eos(new_len);
-    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
-    return *this;
-}
-
-template <class CharT, class Traits, class Alloc>
-basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::append(const CharT* ptr,
-                                                                               size_type n) {
-    if (npos - n <= _Length)
-        _Xlen();
-    if (n == 0)
-        return *this;
-    const size_type new_len = _Length + n;
-    if (detail::source_in_block(ptr, n, _Text, _Reserved)) {
-        detail::refuse_past_max(new_len, max_size());
-        return append(basic_string(ptr, n, _Alloc).c_str(), n);
-    }
-    _Grow(new_len, false);
-    Traits::copy(_Text + _Length, ptr, n);
     _Eos(new_len);
     detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
@@ -109,7 +98,8 @@ basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::append(s
     if (n == 0)
         return *this;
     const size_type new_len = _Length + n;
-    _Grow(new_len, false);
+    if (!detail::has_room(_Text, _Reserved, new_len))
+        _Grow(new_len, false);
     Traits::assign(_Text + _Length, n, ch);
     _Eos(new_len);
     detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
@@ -145,11 +135,6 @@ basic_string<CharT, Traits, Alloc>::operator+=(const CharT* ptr) {
     return append(ptr, Traits::length(ptr));
 }
 
-template <class CharT, class Traits, class Alloc>
-basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::operator+=(CharT ch) {
-    return append(1, ch);
-}
-
 // insert
 
 template <class CharT, class Traits, class Alloc>
@@ -176,11 +161,13 @@ basic_string<CharT, Traits, Alloc>::insert(size_type pos, const CharT* ptr, size
     if (n == 0)
         return *this;
     const size_type new_len = _Length + n;
-    if (detail::source_in_block(ptr, n, _Text, _Reserved)) {
+    const bool owned = detail::owns_block(_Text);
+    if (owned && detail::points_into(ptr, _Text, _Reserved)) {
         detail::refuse_past_max(new_len, max_size());
         return insert(pos, basic_string(ptr, n, _Alloc).c_str(), n);
     }
-    _Grow(new_len, false);
+    if (!owned || _Reserved < new_len)
+        _Grow(new_len, false);
     Traits::move(_Text + pos + n, _Text + pos, _Length - pos);
     Traits::copy(_Text + pos, ptr, n);
     _Eos(new_len);
@@ -198,7 +185,8 @@ basic_string<CharT, Traits, Alloc>::insert(size_type pos, size_type n, CharT ch)
     if (n == 0)
         return *this;
     const size_type new_len = _Length + n;
-    _Grow(new_len, false);
+    if (!detail::has_room(_Text, _Reserved, new_len))
+        _Grow(new_len, false);
     Traits::move(_Text + pos + n, _Text + pos, _Length - pos);
     Traits::assign(_Text + pos, n, ch);
     _Eos(new_len);
@@ -252,10 +240,9 @@ basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::erase(si
     if (n == 0)
         return *this;
     Traits::move(_Text + pos, _Text + pos + n, _Length - pos - n);
-    // A shorter length never reallocates; at 0 _Grow has emptied the text itself.
-    const size_type new_len = _Length - n;
-    if (_Grow(new_len, false))
-        _Eos(new_len);
+    // Units are removed, so the block is this string's own by now (the split)
+    // and holds the shorter text: the storage step would keep it as it is.
+    _Eos(_Length - n);
     detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
 }
@@ -306,7 +293,8 @@ basic_string<CharT, Traits, Alloc>::replace(size_type pos, size_type n, const Ch
         return replace(pos, n, basic_string(ptr, sn, _Alloc).c_str(), sn);
     }
     _Split();
-    if (detail::replace_room<Traits>(*this, &basic_string::_Grow, _Text, _Length, pos, n, sn)) {
+    if (detail::replace_room<Traits>(*this, &basic_string::_Grow, _Text, _Reserved, _Length, pos, n,
+                                     sn)) {
         Traits::copy(_Text + pos, ptr, sn);
         _Eos(new_len);
     }
@@ -325,7 +313,8 @@ basic_string<CharT, Traits, Alloc>::replace(size_type pos, size_type n, size_typ
         _Xlen();
     const size_type new_len = _Length - n + sn;
     _Split();
-    if (detail::replace_room<Traits>(*this, &basic_string::_Grow, _Text, _Length, pos, n, sn)) {
+    if (detail::replace_room<Traits>(*this, &basic_string::_Grow, _Text, _Reserved, _Length, pos, n,
+                                     sn)) {
         Traits::assign(_Text + pos, sn, ch);
         _Eos(new_len);
     }

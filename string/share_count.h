@@ -1,6 +1,8 @@
-// The share count of a string's block, and every way it is read and changed.
-// Public only because the copy constructor and the destructor take their common
-// path inline in client code; not part of the interface (namespace detail).
+// The share count of a string's block, and every way it is read and changed,
+// and where a text lies relative to a block. Public only because the common
+// paths of a few members (the copy constructor, the destructor, assignment of a
+// string, appending a unit or an array) are inline in client code; not part of
+// the interface (namespace detail).
 //
 // The count is the byte just before the first unit of the text: 0 the block is
 // private, 1 to 254 it is shared by the count plus one strings, 255 (the frozen
@@ -14,6 +16,10 @@
 // Loads are relaxed: a count read as private or frozen can only be changed by
 // this string's own thread, and one read as shared is only ever lowered by the
 // other owners, which makes a stale reading cost a needless copy at worst.
+//
+// The functions that take or drop a share are always inlined: they sit on the
+// paths that copy, assign and destroy strings, in client code and in the
+// library alike, where a call would cost more than the change itself.
 #ifndef ZUBCPRT_STRING_SHARE_COUNT_H
 #define ZUBCPRT_STRING_SHARE_COUNT_H
 
@@ -104,12 +110,23 @@ private:
     bool whole_;
 };
 
+// Whether ptr points into the units (terminator included) of the block whose
+// text starts at text (cap its capacity). Compared as addresses, in one test:
+// ptr may belong to any other object, and one below text lies further away
+// than the block reaches.
+template <class CharT>
+inline bool points_into(const CharT* ptr, const CharT* text, unsigned int cap) {
+    typedef __UINTPTR_TYPE__ address;
+    return text != nullptr && reinterpret_cast<address>(ptr) - reinterpret_cast<address>(text) <=
+                                  static_cast<address>(cap) * sizeof(CharT);
+}
+
 // One more string takes a share of the block whose first unit text points to
 // (cap its capacity), if a copy of the whole string may: a frozen block never,
 // any other while its count is below the limit. False when the block may not
 // be shared; the count is then unchanged.
 template <class CharT>
-inline bool take_share(const CharT* text, unsigned int cap) {
+[[gnu::always_inline]] inline bool take_share(const CharT* text, unsigned int cap) {
     if (platform::single_threaded()) {
         plain_count<CharT> count(text, cap);
         if (sharing_limit <= count.value())
@@ -130,7 +147,7 @@ inline bool take_share(const CharT* text, unsigned int cap) {
 // This string gives up its part of the block. True when it was the last owner
 // and is to give the block back; false when other owners keep it.
 template <class CharT>
-inline bool drop_share(const CharT* text, unsigned int cap) {
+[[gnu::always_inline]] inline bool drop_share(const CharT* text, unsigned int cap) {
     if (platform::single_threaded()) {
         plain_count<CharT> count(text, cap);
         if (!is_shared_value(count.value()))
@@ -155,9 +172,25 @@ inline void freeze(unsigned char& count) {
 // A string leaves the block whose first unit text points to (cap its
 // capacity): its share is dropped, and the last owner gives the block back.
 template <class CharT>
-void release_block(CharT* text, unsigned int cap) {
+[[gnu::always_inline]] inline void release_block(CharT* text, unsigned int cap) {
     if (drop_share(text, cap))
         ::operator delete(text - 1);
+}
+
+// A string (its fields text, length and cap) moves to another block, a share of
+// which it already holds, and then leaves its old block. The share comes first:
+// the old block may be the same one.
+template <class CharT>
+[[gnu::always_inline]] inline void move_to_block(CharT*& text, unsigned int& length,
+                                                 unsigned int& cap, CharT* new_text,
+                                                 unsigned int new_length, unsigned int new_cap) {
+    CharT* const old_text = text;
+    const unsigned int old_cap = cap;
+    text = new_text;
+    length = new_length;
+    cap = new_cap;
+    if (old_text != nullptr)
+        release_block(old_text, old_cap);
 }
 
 } // namespace detail

@@ -83,10 +83,8 @@ void basic_string<CharT, Traits, Alloc>::_Copy(size_type n) {
     const size_type kept = _Length < cap ? _Length : cap;
     if (kept != 0)
         Traits::copy(new_text, _Text, kept);
-    _Tidy(true);
-    _Text = new_text;
-    _Reserved = cap;
-    _Eos(kept);
+    Traits::assign(new_text[kept], CharT());
+    detail::move_to_block(_Text, _Length, _Reserved, new_text, kept, cap);
     detail::check_new_capacity(_Reserved, n, max_size());
     detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::owned);
 }
@@ -122,10 +120,8 @@ bool basic_string<CharT, Traits, Alloc>::_Grow(size_type n, bool trim) {
         // old block goes back only once the new one is in hand.
         size_type cap;
         CharT* const new_text = detail::allocate_text<CharT>(n, max_size(), cap);
-        _Tidy(true);
-        _Text = new_text;
-        _Reserved = cap;
-        _Eos(0);
+        Traits::assign(new_text[0], CharT());
+        detail::move_to_block(_Text, _Length, _Reserved, new_text, 0, cap);
         detail::check_new_capacity(_Reserved, n, max_size());
     }
     detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared, n);
@@ -160,17 +156,10 @@ basic_string<CharT, Traits, Alloc>::basic_string(const CharT* ptr, const Alloc& 
     assign(ptr, Traits::length(ptr));
 }
 
-// The sharing assignment has its own path for a string given itself.
-template <class CharT, class Traits, class Alloc>
-basic_string<CharT, Traits, Alloc>&
-basic_string<CharT, Traits, Alloc>::operator=(const basic_string& str) {
-    return assign(str, 0, npos);
-}
-
 template <class CharT, class Traits, class Alloc>
 basic_string<CharT, Traits, Alloc>&
 basic_string<CharT, Traits, Alloc>::assign(const basic_string& str) {
-    return assign(str, 0, npos);
+    return *this = str;
 }
 
 template <class CharT, class Traits, class Alloc>
@@ -193,17 +182,14 @@ basic_string<CharT, Traits, Alloc>::assign(const basic_string& str, size_type po
         }
     } else if (0 < n && n == str._Length && detail::take_share(str._Text, str._Reserved)) {
         // The whole of a non-empty string: a share of its block is taken. This is
-        // the only place where a block becomes shared. The share is taken before
-        // this string leaves its own block, which may be the same one.
-        _Tidy(true);
-        _Text = str._Text;
-        _Length = str._Length;
-        _Reserved = str._Reserved;
-    } else if (_Grow(n, true)) {
-        // str's text is read only now: if str shared this string's block, the block
-        // lives on with str.
-        Traits::copy(_Text, str.c_str() + pos, n);
-        _Eos(n);
+        // the only place where a block becomes shared (operator= takes the same
+        // path inline).
+        detail::move_to_block(_Text, _Length, _Reserved, str._Text, str._Length, str._Reserved);
+    } else {
+        // A part, or a block that may not be shared: a copy, as the counted
+        // assignment makes it. str's units never lie in a block of this string's
+        // own, which would be the one case that assignment treats apart.
+        return assign(str.c_str() + pos, n);
     }
     // No check of its own: a share takes str's block as str keeps it, and the
     // other paths end in storage steps that check.
@@ -233,9 +219,26 @@ basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::assign(c
         detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
         return *this;
     }
-    if (_Grow(n, true)) {
+    // _Grow(n, true) and the copy, its paths taken directly.
+    if (n == 0) {
+        // No units: the block is left (a shared one to its other owners).
+        _Tidy(true);
+    } else if (_Reserved <= detail::small_capacity && detail::has_room(_Text, _Reserved, n)) {
+        // The trim rule keeps a block of this string's own of at most 31 units
+        // that holds the value.
         Traits::copy(_Text, ptr, n);
         _Eos(n);
+    } else {
+        // A new block, filled before the old one is left: a shared block would
+        // be copied for nothing, and the source may lie in it.
+        if (max_size() < n)
+            _Xlen();
+        size_type cap;
+        CharT* const new_text = detail::allocate_text<CharT>(n, max_size(), cap);
+        Traits::copy(new_text, ptr, n);
+        Traits::assign(new_text[n], CharT());
+        detail::move_to_block(_Text, _Length, _Reserved, new_text, n, cap);
+        detail::check_new_capacity(_Reserved, n, max_size());
     }
     detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
     return *this;
