@@ -196,38 +196,40 @@ basic_string<CharT, Traits, Alloc>::assign(const basic_string& str, size_type po
     return *this;
 }
 
+namespace detail {
+
+// The counted assignment from units of the string's own block that the trim rule
+// replaces: they are read into a string of their own first, which then takes
+// the old block away with it. Out of line, so that the common assignments keep
+// no string of their own in their frame.
+template <class String, class CharT>
+[[gnu::noinline]] void assign_aside(String& str, const CharT* ptr, unsigned int n) {
+    String aside(ptr, n, str.get_allocator());
+    str.swap(aside);
+}
+
+} // namespace detail
+
 template <class CharT, class Traits, class Alloc>
 basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::assign(const CharT* ptr,
                                                                                size_type n) {
-    if (detail::source_in_block(ptr, n, _Text, _Reserved)) {
-        // Units of this string's own block, which the trim rule would either keep
-        // (move them to the front in place) or replace (read them into the new
-        // block first). A shared block outlives the replacement with its other
-        // owners, so that case needs nothing special.
-        if (_Reserved <= detail::small_capacity && n <= _Reserved) {
-            Traits::move(_Text, ptr, n);
-            _Eos(n);
-        } else {
-            // aside takes the units into a block of its own, then takes this
-            // string's old block away with it.
-            basic_string aside;
-            aside.assign(ptr, n);
-            std::swap(_Text, aside._Text);
-            std::swap(_Length, aside._Length);
-            std::swap(_Reserved, aside._Reserved);
-        }
-        detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
-        return *this;
-    }
-    // _Grow(n, true) and the copy, its paths taken directly.
+    // _Grow(n, true) and the copy, with its paths taken directly. Units of this
+    // string's own private or frozen block need care, since the trim rule may
+    // replace it; a shared block outlives a replacement with its other owners.
+    const bool owned = detail::owns_block(_Text);
     if (n == 0) {
         // No units: the block is left (a shared one to its other owners).
         _Tidy(true);
-    } else if (_Reserved <= detail::small_capacity && detail::has_room(_Text, _Reserved, n)) {
+    } else if (owned && _Reserved <= detail::small_capacity && n <= _Reserved) {
         // The trim rule keeps a block of this string's own of at most 31 units
-        // that holds the value.
-        Traits::copy(_Text, ptr, n);
+        // that holds the value; units from it move to the front in place.
+        if (detail::points_into(ptr, _Text, _Reserved))
+            Traits::move(_Text, ptr, n);
+        else
+            Traits::copy(_Text, ptr, n);
         _Eos(n);
+    } else if (owned && detail::points_into(ptr, _Text, _Reserved)) {
+        detail::assign_aside(*this, ptr, n);
     } else {
         // A new block, filled before the old one is left: a shared block would
         // be copied for nothing, and the source may lie in it.
