@@ -86,7 +86,7 @@ class plain_count {
 public:
     plain_count(const CharT* text, unsigned int cap)
         : start_(reinterpret_cast<unsigned char*>(const_cast<CharT*>(text - 1))),
-          whole_(word_capacity <= cap) {
+          whole_(__builtin_expect(word_capacity <= cap, true)) {
         if (whole_)
             word_ = *reinterpret_cast<const word*>(start_);
         else
@@ -129,7 +129,7 @@ template <class CharT>
 [[gnu::always_inline]] inline bool take_share(const CharT* text, unsigned int cap) {
     if (platform::single_threaded()) {
         plain_count<CharT> count(text, cap);
-        if (sharing_limit <= count.value())
+        if (__builtin_expect(sharing_limit <= count.value(), false))
             return false;
         count.raise();
         return true;
