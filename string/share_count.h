@@ -177,9 +177,9 @@ template <class CharT>
         ::operator delete(text - 1);
 }
 
-// A string (its fields text, length and cap) moves to another block, a share of
-// which it already holds, and then leaves its old block. The share comes first:
-// the old block may be the same one.
+// A string (its fields text, length and cap) moves to another block, a new one
+// of its own or one it has just taken a share of, and then leaves its old block.
+// The share comes first: the old block may be the same one.
 template <class CharT>
 [[gnu::always_inline]] inline void move_to_block(CharT*& text, unsigned int& length,
                                                  unsigned int& cap, CharT* new_text,
