@@ -127,7 +127,7 @@ inline bool points_into(const CharT* ptr, const CharT* text, unsigned int cap) {
 // be shared; the count is then unchanged.
 template <class CharT>
 [[gnu::always_inline]] inline bool take_share(const CharT* text, unsigned int cap) {
-    if (platform::single_threaded()) {
+    if (__builtin_expect(platform::single_threaded(), true)) {
         plain_count<CharT> count(text, cap);
         if (__builtin_expect(sharing_limit <= count.value(), false))
             return false;
@@ -148,7 +148,7 @@ template <class CharT>
 // and is to give the block back; false when other owners keep it.
 template <class CharT>
 [[gnu::always_inline]] inline bool drop_share(const CharT* text, unsigned int cap) {
-    if (platform::single_threaded()) {
+    if (__builtin_expect(platform::single_threaded(), true)) {
         plain_count<CharT> count(text, cap);
         if (!is_shared_value(count.value()))
             return true;
