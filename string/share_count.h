@@ -70,8 +70,8 @@ inline void start_owned(CharT* text) {
 // write of the 32-bit word at the start of its block, which holds it: a copy and
 // the destruction after it are a store of the count and a load of it, and
 // processors hand a stored word on to the next load of it at once, where a
-// stored byte reaches a load only after several cycles (5 ns for the pair here
-// rather than under 2). The word's other bytes (the wide block's first byte,
+// stored byte reaches a load only after several cycles (a copy and destruction
+// took 5 ns that way here, 2.5 with the word). The word's other bytes (the wide block's first byte,
 // the narrow text's first units) are written back as they were. A narrow block
 // with room for fewer than two units (an exact request after a larger one
 // failed) is too small for the word, and its byte is changed alone.
