@@ -137,7 +137,7 @@ public:
     basic_string& operator+=(CharT ch) {
         CharT* const text = _Text;
         const size_type length = _Length;
-        if (length < _Reserved && !detail::is_shared(detail::count_byte(text))) {
+        if (detail::has_room(text, _Reserved, length + 1)) {
             text[length] = ch;
             text[length + 1] = CharT();
             _Length = length + 1;
@@ -154,7 +154,7 @@ public:
         CharT* const text = _Text;
         const size_type length = _Length;
         // 0 < n <= room, and no storage has no room.
-        if (n - 1 < _Reserved - length && !detail::is_shared(detail::count_byte(text)) &&
+        if (n - 1 < _Reserved - length && detail::owns_block(text) &&
             !detail::points_into(ptr, text, _Reserved)) {
             // The traits' copy, for units apart from the block: a memcpy.
             __builtin_memcpy(text + length, ptr, n * sizeof(CharT));

@@ -56,22 +56,8 @@ CharT* allocate_text(unsigned int n, unsigned int max, unsigned int& cap) {
     return text;
 }
 
-// Whether the block whose text starts at text is this string's alone (private
-// or frozen), so that its units may change in place.
-template <class CharT>
-bool owns_block(const CharT* text) {
-    return text != nullptr && !is_shared(count_byte(text));
-}
-
-// Whether a storage step without trim to n units (n > 0) would keep the block as
-// it is: the block is this string's alone and holds them. Editing tests this
-// first and calls _Grow only when it fails.
-template <class CharT>
-bool has_room(const CharT* text, unsigned int cap, unsigned int n) {
-    return n <= cap && owns_block(text);
-}
-
-// Where a text lies (points_into is in share_count.h, for the inline paths)
+// Where a text lies (points_into, owns_block and has_room are in share_count.h,
+// for the inline paths)
 
 // True when a change to the string whose block starts at text may move or give
 // back the n units from ptr before it reads them: they lie in its block, and the

@@ -121,6 +121,21 @@ inline bool points_into(const CharT* ptr, const CharT* text, unsigned int cap) {
                                   static_cast<address>(cap) * sizeof(CharT);
 }
 
+// Whether the block whose text starts at text is this string's alone (private
+// or frozen), so that its units may change in place.
+template <class CharT>
+inline bool owns_block(const CharT* text) {
+    return text != nullptr && !is_shared(count_byte(text));
+}
+
+// Whether a storage step without trim to n units (n > 0) would keep the block as
+// it is: the block is this string's alone and holds them. Editing tests this
+// first and calls _Grow only when it fails.
+template <class CharT>
+inline bool has_room(const CharT* text, unsigned int cap, unsigned int n) {
+    return n <= cap && owns_block(text);
+}
+
 // One more string takes a share of the block whose first unit text points to
 // (cap its capacity), if a copy of the whole string may: a frozen block never,
 // any other while its count is below the limit. False when the block may not
