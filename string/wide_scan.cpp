@@ -14,6 +14,10 @@ scan_level best_scan_level() { return scan_level::plain; }
 
 bool force_scan_level(scan_level level) { return level == scan_level::plain; }
 
+scan_level running_scan_level() { return scan_level::plain; }
+
+void forget_scan_level() {}
+
 #else
 
 namespace {
@@ -125,9 +129,9 @@ constexpr wide_scans plain_scans = {find_plain, compare_plain, length_plain, fil
 constexpr wide_scans sse2_scans = {sse2::find, sse2::compare, sse2::length, sse2::fill};
 constexpr wide_scans avx2_scans = {avx2::find, avx2::compare, avx2::length, avx2::fill};
 
-// Null until the first long scan chooses. Relaxed loads and stores suffice:
-// every value it takes points to a constant table, and threads that choose at
-// once choose alike.
+// Null until a long scan chooses, and again after forget_scan_level. Relaxed
+// loads and stores suffice: every value it takes points to a constant table,
+// and threads that choose at once choose alike.
 constinit const wide_scans* chosen_scans = nullptr;
 
 const wide_scans& scans_of(scan_level level) {
@@ -166,6 +170,17 @@ bool force_scan_level(scan_level level) {
         return false;
     __atomic_store_n(&chosen_scans, &scans_of(level), __ATOMIC_RELAXED);
     return true;
+}
+
+scan_level running_scan_level() {
+    const wide_scans* running = &scans();
+    return running == &avx2_scans   ? scan_level::avx2
+           : running == &sse2_scans ? scan_level::sse2
+                                    : scan_level::plain;
+}
+
+void forget_scan_level() {
+    __atomic_store_n(&chosen_scans, static_cast<const wide_scans*>(nullptr), __ATOMIC_RELAXED);
 }
 
 // Short ranges are tested first and alone, so that their loops are known to

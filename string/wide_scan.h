@@ -26,6 +26,14 @@ scan_level best_scan_level();
 // one; false, changing nothing, when the processor or the build lacks it.
 bool force_scan_level(scan_level level);
 
+// The level the long scans run at: the forced one, or the one the first long
+// scan chose (chosen here, as that scan does, when none has run).
+scan_level running_scan_level();
+
+// Drops a forced or chosen level, so that the next long scan chooses again, as
+// the first one of a process does; for the tests of that choice.
+void forget_scan_level();
+
 // The plain loops: the whole of the scans without vectors, and the short
 // ranges with them, where a loop is done before a vector routine has started.
 

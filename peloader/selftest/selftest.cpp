@@ -1,6 +1,12 @@
 #define SELFTEST_BUILDING_DLL
 #include "selftest.h"
 
+// What typeid refers to; support.cpp defines it.
+class type_info {
+public:
+    virtual ~type_info();
+};
+
 int selftest_value = 7;
 int selftest_attached = 0;
 int selftest_thread_notifications = 0;
@@ -35,7 +41,42 @@ public:
     int sides() const override { return 0; }
 };
 
+// The platform's description of a thrown object, declared from its ABI, for
+// an error the compiler would not describe this way.
+struct base_offsets {
+    int member, vbtable, vbtable_entry;
+};
+struct catchable_type {
+    unsigned int properties;
+    const void* type;
+    base_offsets offsets;
+    unsigned int size;
+    const void* copy_function;
+};
+struct catchable_type_array {
+    int count;
+    const catchable_type* types[1];
+};
+struct throw_info {
+    unsigned int attributes;
+    const void* destructor;
+    const void* forward_compat;
+    const catchable_type_array* catchable_types;
+};
+const unsigned int by_reference_only = 2;
+
+const catchable_type reference_only_type = {by_reference_only,
+                                            &typeid(reference_only_error),
+                                            {0, -1, 0},
+                                            sizeof(reference_only_error),
+                                            nullptr};
+const catchable_type_array reference_only_types = {1, {&reference_only_type}};
+const throw_info reference_only_info = {0, nullptr, nullptr, &reference_only_types};
+
 } // namespace
+
+extern "C" __declspec(noreturn) void __stdcall _CxxThrowException(void* object,
+                                                                  const throw_info* info);
 
 extern "C" {
 
@@ -51,6 +92,9 @@ void selftest_raise(const char* what, int depth) { descend(what, depth, depth); 
 void selftest_raise_offset(const char* what) { throw offset_error(what); }
 void selftest_raise_int(int value) { throw value; }
 void selftest_raise_bad_alloc() { throw std::bad_alloc(); }
+void selftest_raise_reference_only(reference_only_error* error) {
+    _CxxThrowException(error, &reference_only_info);
+}
 int* selftest_make_numbers(unsigned int n) { return new int[n]; }
 void selftest_free_numbers(int* numbers) { delete[] numbers; }
 

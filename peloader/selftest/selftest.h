@@ -88,6 +88,14 @@ public:
     explicit offset_error(const char* what);
 };
 
+// An error whose throw information lets only references catch it (the flag
+// "by reference only" on its catchable type, which clang-cl itself never sets).
+struct reference_only_error {
+    int code;
+};
+// Raises *error itself, with that throw information.
+SELFTEST_API void selftest_raise_reference_only(reference_only_error* error);
+
 class SELFTEST_API locked_total {
 public:
     locked_total();

@@ -16,6 +16,23 @@ void raise_in_noexcept() noexcept {
     selftest_raise("past noexcept", 1);
 }
 
+// Which of two handlers, tried in turn, takes what is raised: 1 or 2, 0 neither.
+// Nested, as the compiler refuses a handler that it takes the first to hide.
+template <class First, class Second, class Raised>
+int handler_taking(Raised raised) {
+    try {
+        try {
+            throw raised;
+        } catch (First) {
+            return 1;
+        }
+    } catch (Second) {
+        return 2;
+    } catch (...) {
+        return 0;
+    }
+}
+
 } // namespace
 
 PEL_CASE(derived_caught_by_reference_after_unwinding_every_frame) {
@@ -124,6 +141,58 @@ PEL_CASE(simple_types_by_value_and_by_reference) {
         value = r;
     }
     PEL_CHECK_EQUAL(value, 7);
+}
+
+// A pointer's pointee keeps its const: the throw information carries it, and
+// only a handler whose pointee is const takes it, by value or by reference.
+// A class object thrown from a const one is a copy that is not const.
+PEL_CASE(const_pointees_are_caught_only_as_const) {
+    int value = 5;
+    const int* constant = &value;
+    int* writable = &value;
+    PEL_CHECK_EQUAL((handler_taking<int*, const int*>(constant)), 2);
+    PEL_CHECK_EQUAL((handler_taking<int* const&, const int* const&>(constant)), 2);
+    PEL_CHECK_EQUAL((handler_taking<void*, const void*>(constant)), 2);
+    PEL_CHECK_EQUAL((handler_taking<const int*, int*>(writable)), 1);
+
+    const derived_error original("constant", 4);
+    int taken = 0;
+    try {
+        throw original;
+    } catch (derived_error& e) {
+        taken = 1;
+        e.code = 6;
+    } catch (...) {
+        taken = 2;
+    }
+    PEL_CHECK_EQUAL(taken, 1);
+    PEL_CHECK_EQUAL(original.code, 4); // the handler changed the thrown copy
+}
+
+// A type marked as caught by reference only passes the handlers that would
+// take a copy of it.
+PEL_CASE(by_reference_only_types_skip_handlers_by_value) {
+    reference_only_error error = {9};
+    int taken = 0;
+    try {
+        try {
+            selftest_raise_reference_only(&error);
+        } catch (reference_only_error copy) {
+            taken = 1;
+            PEL_CHECK_EQUAL(copy.code, 9);
+        }
+    } catch (reference_only_error& caught) {
+        taken = 2;
+        PEL_CHECK(&caught == &error);
+    }
+    PEL_CHECK_EQUAL(taken, 2);
+    try {
+        selftest_raise_reference_only(&error);
+    } catch (const reference_only_error& caught) {
+        taken = 3;
+        PEL_CHECK(&caught == &error);
+    }
+    PEL_CHECK_EQUAL(taken, 3);
 }
 
 PEL_CASE(rethrow_passes_the_same_object_on) {

@@ -9,9 +9,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include "platform/cpu.h"
+#endif
 #include "string/char_traits.h"
 #include "string/wide_scan.h"
 
@@ -201,6 +205,111 @@ TEST_P(WideScanTest, FillStoresTheRangeAndNothingAroundIt) {
             }
         }
     }
+}
+
+// Unit k of a text that starts at any byte address, odd ones too.
+void put(unsigned char* text, unsigned k, unsigned short unit) {
+    std::memcpy(text + sizeof unit * k, &unit, sizeof unit);
+}
+
+// The two texts at every pair of byte offsets within the widest vector, each
+// one as the left text and as the right: the left text's address alone decides
+// between the aligned vectors and the plain loop (units at an odd address would
+// straddle the lanes). UndefinedBehaviorSanitizer stops at any unit read at an
+// odd address, so its builds take the even offsets alone.
+TEST_P(WideScanTest, CompareTakesTheTextsAtAnyPairOfByteOffsets) {
+#if defined(ZUBCPRT_TEST_ALIGNMENT_SANITIZED)
+    const unsigned step = 2;
+#else
+    const unsigned step = 1;
+#endif
+    const unsigned short filler = 0x6161, low = 0x00FF, high = 0x0100;
+    const unsigned longest = 100, vector_bytes = 32; // of the widest vector
+    // The first vector alone, single vectors after it, and groups of four.
+    const unsigned counts[] = {16, 41, longest};
+    struct room {
+        alignas(64) unsigned char bytes[2 * (longest + 2) + 2 * vector_bytes];
+    } left_room, right_room;
+    for (unsigned left_offset = 0; left_offset < vector_bytes; left_offset += step) {
+        for (unsigned right_offset = 0; right_offset < vector_bytes; right_offset += step) {
+            unsigned char* const left = left_room.bytes + vector_bytes + left_offset;
+            unsigned char* const right = right_room.bytes + vector_bytes + right_offset;
+            const auto* const l = reinterpret_cast<const unsigned short*>(left);
+            const auto* const r = reinterpret_cast<const unsigned short*>(right);
+            for (unsigned n : counts) {
+                for (unsigned k = 0; k < n; ++k) {
+                    put(left, k, filler);
+                    put(right, k, filler);
+                }
+                // Differences just outside the range, against the order inside it.
+                put(left - 2, 0, high);
+                put(left, n, high);
+                put(right - 2, 0, low);
+                put(right, n, low);
+                ASSERT_EQ(T::compare(l, r, n), 0)
+                    << "offsets " << left_offset << " and " << right_offset << ", count " << n;
+                for (unsigned pos = 0; pos < n; ++pos) {
+                    const bool second = pos + 1 < n; // a later difference the other way
+                    put(left, pos, low);
+                    put(right, pos, high);
+                    if (second) {
+                        put(left, pos + 1, high);
+                        put(right, pos + 1, low);
+                    }
+                    ASSERT_EQ(T::compare(l, r, n), -1)
+                        << "offsets " << left_offset << " and " << right_offset << ", count " << n
+                        << ", at " << pos;
+                    ASSERT_EQ(T::compare(r, l, n), +1)
+                        << "offsets " << right_offset << " and " << left_offset << ", count " << n
+                        << ", at " << pos;
+                    put(left, pos, filler);
+                    put(right, pos, filler);
+                    if (second) {
+                        put(left, pos + 1, filler);
+                        put(right, pos + 1, filler);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// What the processor reports, read by the compiler's runtime: cpuid, and for
+// AVX2 also whether the system saves the AVX registers (xgetbv).
+scan_level reported_level() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return scan_level::avx2;
+    if (__builtin_cpu_supports("sse2"))
+        return scan_level::sse2;
+#endif
+    return scan_level::plain;
+}
+
+TEST(ScanLevel, TheFirstLongScanTakesTheWidestLevelTheProcessorRuns) {
+#if defined(__x86_64__) || defined(__i386__)
+    // Each instruction set as the library reads it, the narrower one too,
+    // which a processor with the wider one never falls back to.
+    __builtin_cpu_init();
+    EXPECT_EQ(zub::platform::runs_sse2(), __builtin_cpu_supports("sse2") != 0);
+    EXPECT_EQ(zub::platform::runs_avx2(), __builtin_cpu_supports("avx2") != 0);
+#endif
+    const scan_level reported = reported_level();
+    EXPECT_EQ(zub::detail::best_scan_level(), reported);
+
+    zub::detail::forget_scan_level();
+    std::vector<unsigned short> text(100, 0x6161);
+    text.back() = 0;
+    EXPECT_EQ(T::length(text.data()), 99u);
+    EXPECT_EQ(zub::detail::running_scan_level(), reported);
+
+    // Every level up to that one can be forced and then runs; none above it.
+    for (scan_level level : {scan_level::plain, scan_level::sse2, scan_level::avx2}) {
+        EXPECT_EQ(zub::detail::force_scan_level(level), level <= reported);
+        EXPECT_EQ(zub::detail::running_scan_level(), std::min(level, reported));
+    }
+    zub::detail::forget_scan_level();
 }
 
 // One readable and writable page between two inaccessible ones, so that a
