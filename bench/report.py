@@ -218,6 +218,10 @@ class Results:
         return (f"{n} CPUs ({self.info['pinned']})" if n else
                 f"{self.info.get('logical_cpus', '?')} CPUs (not pinned)")
 
+    def pinning(self):
+        return (f"pinned to CPUs {self.info['pinned']}" if self.info.get("pinned_count")
+                or self.info.get("pinned", "no")[0].isdigit() else "not pinned")
+
     def commit(self):
         return self.info.get("commit", "not recorded")
 
@@ -320,7 +324,7 @@ def machine_line(res):
     """One line a reader can hold beside another run's."""
     i = res.info
     return (f"{i.get('cpu_model', '?')} at {i.get('mhz', '?')} MHz ({i.get('caches', '?')}), "
-            f"pinned to CPUs {i.get('pinned', 'no')}; commit {res.commit()}, "
+            f"{res.pinning()}; commit {res.commit()}, "
             f"{i.get('started', '?')}; load average {load(res)}; "
             f"calibration: {res.calibration()}")
 
@@ -536,7 +540,7 @@ def draw_chart_in(res, out_path, terminal, tmp):
     title = (f"zubcprt {res.arch}, commit {res.commit()}, {i.get('started', '?')[:16]}: "
              "time ratio, zub ÷ peer (below 1: zub is faster)\\n"
              f"{i.get('cpu_model', '?')} {i.get('mhz', '?')} MHz ({i.get('caches', '?')}), "
-             f"pinned to CPUs {i.get('pinned', 'no')}, load {load(res)}\\n"
+             f"{res.pinning()}, load {load(res)}\\n"
              f"calibration: {res.calibration()}; error bars: fastest to slowest repetition "
              f"({i.get('settings', '?').split(',')[0]})")
     ytics = "(" + ", ".join(f"'{t:g}' {t}" for t in
