@@ -17,6 +17,7 @@
 #include <pthread.h>
 #include <sys/single_threaded.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -171,6 +172,38 @@ void lock_std(benchmark::State& state, Phase phase) {
         }
 }
 
+// What one locked add, one compare-and-exchange and one plain increment of a word
+// in memory cost on this machine, each dependent on the last: a reader can tell a
+// changed machine from a changed library by these, whatever the library does.
+std::atomic<unsigned> g_counted{0};
+volatile unsigned g_plain = 0;
+
+void calibrate_locked_add(benchmark::State& state) {
+    while (state.KeepRunningBatch(kLockBatch))
+        for (int i = 0; i < kLockBatch; ++i)
+            g_counted.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void calibrate_compare_exchange(benchmark::State& state) {
+    unsigned seen = g_counted.load(std::memory_order_relaxed);
+    while (state.KeepRunningBatch(kLockBatch))
+        for (int i = 0; i < kLockBatch; ++i)
+            if (g_counted.compare_exchange_strong(seen, seen + 1, std::memory_order_acq_rel))
+                ++seen;
+}
+
+void calibrate_plain_increment(benchmark::State& state) {
+    while (state.KeepRunningBatch(kLockBatch))
+        for (int i = 0; i < kLockBatch; ++i)
+            g_plain = g_plain + 1;
+}
+
+void register_calibration() {
+    benchmark::RegisterBenchmark("calibrate/locked_add", &calibrate_locked_add);
+    benchmark::RegisterBenchmark("calibrate/compare_exchange", &calibrate_compare_exchange);
+    benchmark::RegisterBenchmark("calibrate/plain_increment", &calibrate_plain_increment);
+}
+
 struct Lock {
     const char* name;
     const char* what;
@@ -228,7 +261,7 @@ void register_locks(Phase phase) {
     const std::string workload =
         phase == Phase::kBefore ? "lock.before_thread" : "lock.after_thread";
     const std::vector<int> threads =
-        phase == Phase::kBefore ? std::vector<int>{1} : std::vector<int>{1, 2, 4, 8};
+        phase == Phase::kBefore ? std::vector<int>{1} : std::vector<int>{1, 2, 4};
     for (const int n : threads)
         for (const Lock& lock : kLocks)
             benchmark::RegisterBenchmark((workload + "/" + lock.name).c_str(), lock.fn, phase)
@@ -272,6 +305,7 @@ int main(int argc, char** argv) {
     // Registration order is the order of the run.
     const std::vector<const Peer*> peers = all_peers();
     describe(peers);
+    register_calibration();
     register_strings(peers, Phase::kOnly);
     register_strings(peers, Phase::kBefore);
     register_locks(Phase::kBefore);
