@@ -29,7 +29,8 @@ void teardown() noexcept {
 }
 
 // The first guards of the process: set the lock up, or wait while another
-// thread does. True when the lock is ready to enter, false after teardown.
+// thread does. True when this guard is to enter the section: the lock is ready,
+// or torn down while this thread still holds it.
 [[gnu::noinline]] bool set_up_or_wait(std::int32_t seen) noexcept {
     if (seen == uninitialised) {
         // The claim moves only 0 to 1: a destructor elsewhere decides from the state
@@ -46,7 +47,12 @@ void teardown() noexcept {
     }
     while ((seen = platform::ReadAcquire(&state)) == initialising)
         platform::Sleep(1);
-    return seen == ready; // else torn down: nothing left to hold
+    // Torn down: a thread that still holds the section (a guard from before
+    // teardown lives) enters it once more, which only counts, so that this
+    // guard's leave is its own and the older guard's hold stays. Any other
+    // thread holds nothing and enters nothing; where the section is really
+    // gone, nobody holds it.
+    return seen == ready || platform::section_held_by_this_thread(&section);
 }
 
 } // namespace
@@ -59,10 +65,10 @@ _Lockit::_Lockit() noexcept {
 }
 
 _Lockit::~_Lockit() noexcept {
-    // A guard that entered before teardown still gives its hold back, so threads
-    // waiting for the lock are released; the platform keeps a section deleted
-    // while in use alive. A guard made after teardown entered
-    // nothing, and where the section is really gone nobody holds it.
+    // After teardown every guard that entered still gives its hold back, so
+    // threads waiting for the lock are released; the platform keeps a section
+    // deleted while in use alive. A guard that entered nothing was made on a
+    // thread that held nothing, and holds nothing still.
     const std::int32_t seen = platform::ReadAcquire(&state);
     if (seen == ready || (seen == torn_down && platform::section_held_by_this_thread(&section)))
         platform::LeaveCriticalSection(&section);
