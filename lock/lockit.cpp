@@ -3,6 +3,7 @@
 #include "../module/exit_list.h"
 #include "../platform/runtime.h"
 #include "../platform/sync.h"
+#include "../platform/tsan.h"
 
 namespace ZUBCPRT_NAMESPACE {
 namespace {
@@ -21,6 +22,31 @@ alignas(64) constinit volatile std::int32_t state = uninitialised;
 // Valid only while state reads ready; zero bytes until then.
 alignas(64) constinit platform::CRITICAL_SECTION section = {};
 
+// Entry and leave as ThreadSanitizer sees them, out of the plain path.
+[[gnu::noinline]] void enter_annotated() noexcept {
+    platform::tsan::before_enter(&section);
+    platform::EnterCriticalSection(&section);
+    platform::tsan::after_enter(&section);
+}
+[[gnu::noinline]] void leave_annotated() noexcept {
+    platform::tsan::before_leave(&section);
+    platform::LeaveCriticalSection(&section);
+    platform::tsan::after_leave(&section);
+}
+
+inline void enter() noexcept {
+    if (platform::tsan::present())
+        enter_annotated();
+    else
+        platform::EnterCriticalSection(&section);
+}
+inline void leave() noexcept {
+    if (platform::tsan::present())
+        leave_annotated();
+    else
+        platform::LeaveCriticalSection(&section);
+}
+
 void teardown() noexcept {
     // One exchange: the state is final from here on, and the section is deleted
     // only if it was ever made.
@@ -38,6 +64,8 @@ void teardown() noexcept {
         seen = platform::InterlockedCompareExchange(&state, initialising, uninitialised);
         if (seen == uninitialised) {
             platform::InitializeCriticalSection(&section);
+            if (platform::tsan::present())
+                platform::tsan::created(&section);
             // Unregistered, the lock still works; the section is then never deleted.
             (void)register_at_exit(&teardown);
             // Release: whoever reads ready must see the initialised section.
@@ -61,7 +89,7 @@ _Lockit::_Lockit() noexcept {
     // Once set up: one load and one entry.
     const std::int32_t seen = platform::ReadAcquire(&state);
     if (seen == ready || set_up_or_wait(seen))
-        platform::EnterCriticalSection(&section);
+        enter();
 }
 
 _Lockit::~_Lockit() noexcept {
@@ -71,7 +99,7 @@ _Lockit::~_Lockit() noexcept {
     // thread that held nothing, and holds nothing still.
     const std::int32_t seen = platform::ReadAcquire(&state);
     if (seen == ready || (seen == torn_down && platform::section_held_by_this_thread(&section)))
-        platform::LeaveCriticalSection(&section);
+        leave();
 }
 
 _Lockit& _Lockit::operator=(const _Lockit&) noexcept { return *this; }
