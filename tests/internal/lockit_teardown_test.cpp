@@ -84,8 +84,9 @@ TEST(LockitDeathTest, TeardownWhileHeldReleasesTheThreadsWaiting) {
 enum class first_to_end { guard_after_teardown, guard_before_teardown };
 
 // Exits 0 when a guard that the holder makes after teardown keeps the waiting
-// thread out for as long as it lives, and when, either way round, the waiter gets
-// in once both of the holder's guards have ended.
+// thread out for as long as it lives, a guard on another thread meanwhile lets
+// nobody in, and, either way round, the waiter gets in once both of the holder's
+// guards have ended.
 [[noreturn]] void holder_guards_across_teardown(first_to_end order) {
     std::atomic<bool> waiting{false}, through{false};
     auto* before = new zub::_Lockit; // sets the lock up, this thread holds it
@@ -99,6 +100,20 @@ enum class first_to_end { guard_after_teardown, guard_before_teardown };
     std::this_thread::sleep_for(std::chrono::milliseconds(50)); // now inside the lock
     zub::module_entry(nullptr, zub::platform::DLL_PROCESS_DETACH, nullptr);
     auto* after = new zub::_Lockit;
+    // A guard on a thread that holds nothing neither blocks nor gives back a hold.
+    std::atomic<bool> bystander_done{false};
+    std::thread bystander([&] {
+        { zub::_Lockit theirs; }
+        bystander_done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!bystander_done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!bystander_done) {
+        (void)std::fprintf(stderr, "a guard after teardown blocked\n");
+        std::_Exit(1);
+    }
+    bystander.join();
     if (order == first_to_end::guard_after_teardown) {
         delete after;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
