@@ -46,7 +46,8 @@ void wake_section_waiter(CRITICAL_SECTION* section) noexcept;
 // that holder. Thread pointers and kernel thread ids both come back: the C
 // library builds new threads on the stacks and control blocks of ended ones,
 // and the kernel reuses an ended thread's id. Initial-exec, so that reading it
-// is one load from the thread's static block.
+// is a load from the thread's static block at an offset fixed at load time, and
+// never a call.
 extern constinit thread_local std::uint64_t thread_number
     __attribute__((tls_model("initial-exec")));
 // Gives the calling thread its number, out of line: once per thread.

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -18,21 +19,24 @@ namespace {
 const int kThreads = 4;
 const int kRounds = 2000;
 
-long counter = 0; // no atomic: only the lock orders it
-zub::string slot; // passed from thread to thread, under the lock
-const zub::string shared_text("shared by every thread, copied and dropped by each");
-const zub::wstring shared_wide(shared_text.size(), static_cast<unsigned short>('w'));
+// What the threads share. Made in main: a static string's construction may throw.
+struct shared_state {
+    long counter = 0; // no atomic: only the lock orders it
+    zub::string slot; // passed from thread to thread, under the lock
+    const zub::string text{"shared by every thread, copied and dropped by each"};
+    const zub::wstring wide{text.size(), static_cast<unsigned short>('w')};
+};
 
-void work(int id) {
+void work(shared_state& shared, int id) {
     for (int i = 0; i < kRounds; ++i) {
         {
             zub::_Lockit guard;
-            const long seen = counter;
+            const long seen = shared.counter;
             if (i % 16 == 0) {
                 zub::_Lockit nested; // the holder enters again
-                counter = seen + 1;
+                shared.counter = seen + 1;
             } else {
-                counter = seen + 1;
+                shared.counter = seen + 1;
             }
         }
 
@@ -41,9 +45,9 @@ void work(int id) {
         // an edit) drops its share there, where the sanitizer cannot see it, and
         // the last owner giving the block back on another thread would then be
         // reported as racing with the library's copying of the units.
-        const zub::string copy(shared_text);
+        const zub::string copy(shared.text);
         zub::wstring wide_copy;
-        wide_copy = shared_wide;
+        wide_copy = shared.wide;
         if (copy[0] != 's' || static_cast<const zub::wstring&>(wide_copy)[0] != 'w')
             std::abort();
 
@@ -52,7 +56,7 @@ void work(int id) {
         zub::string taken;
         {
             zub::_Lockit guard;
-            slot.swap(mine);
+            shared.slot.swap(mine);
             taken.swap(mine); // what the previous thread left in the slot
         }
         if (!taken.empty() &&
@@ -64,13 +68,15 @@ void work(int id) {
 } // namespace
 
 int main() {
+    shared_state shared;
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back(work, t);
+        threads.emplace_back(work, std::ref(shared), t);
     for (std::thread& t : threads)
         t.join();
-    if (counter != long(kThreads) * kRounds) {
-        std::fprintf(stderr, "the counter lost updates: %ld\n", counter);
+    if (shared.counter != long(kThreads) * kRounds) {
+        (void)std::fprintf(stderr, "the counter lost updates: %ld\n", shared.counter);
         return 1;
     }
     return 0;
