@@ -3,6 +3,7 @@
 #include "../module/exit_list.h"
 #include "../platform/runtime.h"
 #include "../platform/sync.h"
+#include "../platform/tsan.h"
 
 namespace ZUBCPRT_NAMESPACE {
 namespace {
@@ -21,6 +22,31 @@ alignas(64) constinit volatile std::int32_t state = uninitialised;
 // Valid only while state reads ready; zero bytes until then.
 alignas(64) constinit platform::CRITICAL_SECTION section = {};
 
+// Entry and leave as ThreadSanitizer sees them, out of the plain path.
+[[gnu::noinline]] void enter_annotated() noexcept {
+    platform::tsan::before_enter(&section);
+    platform::EnterCriticalSection(&section);
+    platform::tsan::after_enter(&section);
+}
+[[gnu::noinline]] void leave_annotated() noexcept {
+    platform::tsan::before_leave(&section);
+    platform::LeaveCriticalSection(&section);
+    platform::tsan::after_leave(&section);
+}
+
+inline void enter() noexcept {
+    if (platform::tsan::present())
+        enter_annotated();
+    else
+        platform::EnterCriticalSection(&section);
+}
+inline void leave() noexcept {
+    if (platform::tsan::present())
+        leave_annotated();
+    else
+        platform::LeaveCriticalSection(&section);
+}
+
 void teardown() noexcept {
     // One exchange: the state is final from here on, and the section is deleted
     // only if it was ever made.
@@ -29,7 +55,8 @@ void teardown() noexcept {
 }
 
 // The first guards of the process: set the lock up, or wait while another
-// thread does. True when the lock is ready to enter, false after teardown.
+// thread does. True when this guard is to enter the section: the lock is ready,
+// or torn down while this thread still holds it.
 [[gnu::noinline]] bool set_up_or_wait(std::int32_t seen) noexcept {
     if (seen == uninitialised) {
         // The claim moves only 0 to 1: a destructor elsewhere decides from the state
@@ -37,6 +64,8 @@ void teardown() noexcept {
         seen = platform::InterlockedCompareExchange(&state, initialising, uninitialised);
         if (seen == uninitialised) {
             platform::InitializeCriticalSection(&section);
+            if (platform::tsan::present())
+                platform::tsan::created(&section);
             // Unregistered, the lock still works; the section is then never deleted.
             (void)register_at_exit(&teardown);
             // Release: whoever reads ready must see the initialised section.
@@ -46,7 +75,12 @@ void teardown() noexcept {
     }
     while ((seen = platform::ReadAcquire(&state)) == initialising)
         platform::Sleep(1);
-    return seen == ready; // else torn down: nothing left to hold
+    // Torn down: a thread that still holds the section (a guard from before
+    // teardown lives) enters it once more, which only counts, so that this
+    // guard's leave is its own and the older guard's hold stays. Any other
+    // thread holds nothing and enters nothing; where the section is really
+    // gone, nobody holds it.
+    return seen == ready || platform::section_held_by_this_thread(&section);
 }
 
 } // namespace
@@ -55,17 +89,17 @@ _Lockit::_Lockit() noexcept {
     // Once set up: one load and one entry.
     const std::int32_t seen = platform::ReadAcquire(&state);
     if (seen == ready || set_up_or_wait(seen))
-        platform::EnterCriticalSection(&section);
+        enter();
 }
 
 _Lockit::~_Lockit() noexcept {
-    // A guard that entered before teardown still gives its hold back, so threads
-    // waiting for the lock are released; the platform keeps a section deleted
-    // while in use alive. A guard made after teardown entered
-    // nothing, and where the section is really gone nobody holds it.
+    // After teardown every guard that entered still gives its hold back, so
+    // threads waiting for the lock are released; the platform keeps a section
+    // deleted while in use alive. A guard that entered nothing was made on a
+    // thread that held nothing, and holds nothing still.
     const std::int32_t seen = platform::ReadAcquire(&state);
     if (seen == ready || (seen == torn_down && platform::section_held_by_this_thread(&section)))
-        platform::LeaveCriticalSection(&section);
+        leave();
 }
 
 _Lockit& _Lockit::operator=(const _Lockit&) noexcept { return *this; }

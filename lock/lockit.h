@@ -4,7 +4,8 @@
 // that hold back. The lock is recursive, so nested guards on one thread are fine,
 // and every module of the application that uses this library uses the same lock.
 // The library's own code never takes it. The first guard ever constructed sets the
-// lock up; unloading the library tears it down, after which guards do nothing.
+// lock up; unloading the library tears it down, after which guards block nothing:
+// only a thread still holding the lock from before keeps counting its guards.
 #ifndef ZUBCPRT_LOCK_LOCKIT_H
 #define ZUBCPRT_LOCK_LOCKIT_H
 

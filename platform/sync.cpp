@@ -8,6 +8,18 @@
 
 namespace ZUBCPRT_NAMESPACE::platform {
 
+constinit thread_local std::uint64_t thread_number = 0;
+
+namespace {
+// 64 bits: no process makes that many threads, so no number is given twice.
+constinit std::uint64_t last_thread_number = 0;
+} // namespace
+
+std::uint64_t number_this_thread() noexcept {
+    thread_number = __atomic_add_fetch(&last_thread_number, 1, __ATOMIC_RELAXED);
+    return thread_number;
+}
+
 void InitializeCriticalSection(CRITICAL_SECTION* section) noexcept {
     section->word = 0;
     section->depth = 0;

@@ -25,9 +25,11 @@ namespace ZUBCPRT_NAMESPACE::platform {
 // Uncontended, entering is one compare-and-exchange and leaving one exchange,
 // both inline; only a thread that must block, or must wake one, makes a call.
 struct CRITICAL_SECTION {
-    std::uint32_t word;   // 0 idle, 1 held, 2 held and perhaps awaited
-    unsigned int depth;   // the holder's entries, changed by the holder only
-    std::uintptr_t owner; // the holder's thread pointer, while depth is above 0
+    std::uint32_t word; // 0 idle, 1 held, 2 held and perhaps awaited
+    unsigned int depth; // the holder's entries, changed by the holder only
+    // The holder's thread number, while depth is above 0; 0 otherwise. Eight
+    // bytes aligned, so that i386 reads and writes it whole.
+    alignas(8) std::uint64_t owner;
 };
 
 void InitializeCriticalSection(CRITICAL_SECTION* section) noexcept;
@@ -38,9 +40,22 @@ void DeleteCriticalSection(CRITICAL_SECTION* section) noexcept;
 void wait_for_section(CRITICAL_SECTION* section) noexcept;
 void wake_section_waiter(CRITICAL_SECTION* section) noexcept;
 
-// The calling thread's identity, as one register read: its thread pointer.
-inline std::uintptr_t this_thread() noexcept {
-    return reinterpret_cast<std::uintptr_t>(__builtin_thread_pointer());
+// The calling thread's number, 0 until its first entry, then one that no other
+// thread of the process ever gets: a thread that ends holding a section (a guard
+// never destroyed) leaves it held for good, and a later thread must not pass for
+// that holder. Thread pointers and kernel thread ids both come back: the C
+// library builds new threads on the stacks and control blocks of ended ones,
+// and the kernel reuses an ended thread's id. Initial-exec, so that reading it
+// is a load from the thread's static block at an offset fixed at load time, and
+// never a call.
+extern constinit thread_local std::uint64_t thread_number
+    __attribute__((tls_model("initial-exec")));
+// Gives the calling thread its number, out of line: once per thread.
+std::uint64_t number_this_thread() noexcept;
+
+inline std::uint64_t this_thread() noexcept {
+    const std::uint64_t number = thread_number;
+    return number != 0 ? number : number_this_thread();
 }
 
 // Whether the calling thread holds the section; for a deleted section too.
@@ -51,7 +66,7 @@ inline bool section_held_by_this_thread(const CRITICAL_SECTION* section) noexcep
 }
 
 inline void EnterCriticalSection(CRITICAL_SECTION* section) noexcept {
-    const std::uintptr_t self = this_thread();
+    const std::uint64_t self = this_thread();
     if (__atomic_load_n(&section->owner, __ATOMIC_RELAXED) == self) {
         ++section->depth;
         return;
@@ -69,7 +84,7 @@ inline void LeaveCriticalSection(CRITICAL_SECTION* section) noexcept {
         return;
     // Forget the holder before the word passes on, so this thread's stale name
     // can never be read back while another thread holds the section.
-    __atomic_store_n(&section->owner, std::uintptr_t(0), __ATOMIC_RELAXED);
+    __atomic_store_n(&section->owner, std::uint64_t(0), __ATOMIC_RELAXED);
     if (__atomic_exchange_n(&section->word, 0, __ATOMIC_RELEASE) == 2)
         wake_section_waiter(section);
 }

@@ -37,6 +37,10 @@ __declspec(dllimport) void pel_set_bad_alloc_raiser(void (*raise)());
 __declspec(dllimport) unsigned int pel_contended_entries();
 // How often the module at `module` called DisableThreadLibraryCalls.
 __declspec(dllimport) unsigned int pel_thread_library_calls_disabled(const void* module);
+// Process detach for the DLL whose image holds `address`, at once instead of
+// after the last case; that DLL gets no second one. For a module of its own:
+// the cases after this one meet a DLL that has run its unload work.
+__declspec(dllimport) void pel_process_detach(const void* address);
 }
 
 struct pel_case {

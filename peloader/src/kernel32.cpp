@@ -206,6 +206,22 @@ namespace {
 
 using dll_main = int(PEL_STDCALL*)(void*, std::uint32_t, void*);
 
+} // namespace
+
+void process_detach(const void* address) {
+    module* m = module_containing(address);
+    if (m == nullptr || !m->is_dll || m->entry == nullptr || !m->attached) {
+        report_failure("process detach for %p: not an attached DLL", address);
+        return;
+    }
+    // Before the call: the DLL gets no second detach after the last case.
+    m->attached = false;
+    if (reinterpret_cast<dll_main>(m->entry)(m->base, pe::dll_process_detach, nullptr) == 0)
+        report_failure("the entry point of %s failed process detach", m->name.c_str());
+}
+
+namespace {
+
 struct thread_record {
     pthread_t thread;
     thread_start start;

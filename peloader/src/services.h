@@ -93,6 +93,7 @@ std::uint32_t PEL_STDCALL GetCurrentThreadId();
 // Test services.
 unsigned int contended_entries();
 unsigned int thread_library_calls_disabled(const void* module);
+void process_detach(const void* address);
 
 // Checks run by the harness: sections the thread still holds are reported and
 // released; sections never deleted are counted.

@@ -81,6 +81,7 @@ const stand_in table[] = {
     {self, "pel_contended_entries", fn(contended_entries), kind::cdecl_fn, 0, use::test},
     {self, "pel_thread_library_calls_disabled", fn(thread_library_calls_disabled), kind::cdecl_fn,
      0, use::test},
+    {self, "pel_process_detach", fn(process_detach), kind::cdecl_fn, 0, use::test},
 };
 
 } // namespace

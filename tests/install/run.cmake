@@ -1,5 +1,7 @@
 # Installs the built library into a scratch prefix, then builds and runs an
 # outside project against it: once through find_package, once through pkg-config.
+# With TSAN_CLIENT set (a 64-bit library built without sanitizers), a client built
+# with ThreadSanitizer runs against it too, and any report fails.
 set(prefix ${BINARY}/install-test/prefix)
 set(build ${BINARY}/install-test/consumer)
 file(REMOVE_RECURSE ${BINARY}/install-test)
@@ -30,4 +32,14 @@ if(PKG_CONFIG)
   endforeach()
   run(c++ ${flags} ${CONSUMER}/main.cpp -o ${build}/consumer-pc ${pcflags} ${rpath})
   run(${build}/consumer-pc)
+endif()
+
+if(TSAN_CLIENT)
+  file(GLOB library ${prefix}/lib*/libzubcprt.so ${prefix}/lib/*/libzubcprt.so)
+  get_filename_component(libdir "${library}" DIRECTORY)
+  set(client ${build}/tsan-client)
+  run(${CXX} -std=c++17 -g -O1 -fsanitize=thread -I${prefix}/include/zubcprt
+      ${CMAKE_CURRENT_LIST_DIR}/tsan_client.cpp -o ${client}
+      -L${libdir} -lzubcprt -Wl,-rpath,${libdir} -pthread)
+  run(${CMAKE_COMMAND} -E env "TSAN_OPTIONS=halt_on_error=1 exitcode=66" ${client})
 endif()

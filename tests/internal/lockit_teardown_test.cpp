@@ -79,6 +79,73 @@ TEST(LockitDeathTest, TeardownWhileHeldReleasesTheThreadsWaiting) {
                 "the waiting thread got through");
 }
 
+// Which of the holder's two guards ends first: the one taken before teardown,
+// or the one taken after it while the first still held the lock.
+enum class first_to_end { guard_after_teardown, guard_before_teardown };
+
+// Exits 0 when a guard that the holder makes after teardown keeps the waiting
+// thread out for as long as it lives, a guard on another thread meanwhile lets
+// nobody in, and, either way round, the waiter gets in once both of the holder's
+// guards have ended.
+[[noreturn]] void holder_guards_across_teardown(first_to_end order) {
+    std::atomic<bool> waiting{false}, through{false};
+    auto* before = new zub::_Lockit; // sets the lock up, this thread holds it
+    std::thread waiter([&] {
+        waiting = true;
+        zub::_Lockit theirs;
+        through = true;
+    });
+    while (!waiting)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // now inside the lock
+    zub::module_entry(nullptr, zub::platform::DLL_PROCESS_DETACH, nullptr);
+    auto* after = new zub::_Lockit;
+    // A guard on a thread that holds nothing neither blocks nor gives back a hold.
+    std::atomic<bool> bystander_done{false};
+    std::thread bystander([&] {
+        { zub::_Lockit theirs; }
+        bystander_done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!bystander_done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!bystander_done) {
+        (void)std::fprintf(stderr, "a guard after teardown blocked\n");
+        std::_Exit(1);
+    }
+    bystander.join();
+    if (order == first_to_end::guard_after_teardown) {
+        delete after;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (through) {
+            (void)std::fprintf(stderr, "the guard after teardown gave back the older hold\n");
+            std::_Exit(1);
+        }
+        delete before;
+    } else {
+        delete before;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (through) {
+            (void)std::fprintf(stderr, "the guard after teardown held nothing\n");
+            std::_Exit(1);
+        }
+        delete after;
+    }
+    exit_once_done(through, waiter, "the waiter got in after the holder's last guard",
+                   "the waiting thread was never released");
+}
+
+TEST(LockitDeathTest, AGuardMadeAfterTeardownGivesBackOnlyItsOwnHold) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const first_to_end order :
+         {first_to_end::guard_after_teardown, first_to_end::guard_before_teardown}) {
+        SCOPED_TRACE(order == first_to_end::guard_after_teardown ? "nested: the newer ends first"
+                                                                 : "the older ends first");
+        EXPECT_EXIT(holder_guards_across_teardown(order), ::testing::ExitedWithCode(0),
+                    "the waiter got in after the holder's last guard");
+    }
+}
+
 // A section deleted while held and awaited is never pulled from under its users:
 // the waiter gets through once the holder has left, and it stays a working mutex.
 TEST(CriticalSection, DeletedWhileHeldAndAwaitedLivesOn) {
