@@ -457,6 +457,24 @@ def check_image(manifest_path, dll, map_path):
         fail("the handler table lists %d functions; the module's handlers are %d"
              % (len(handlers), len(made)))
 
+    # The oldest system the module loads on: Vista (6.0), whose msvcrt.dll is
+    # the first to export __CxxFrameHandler3.
+    for field in ("OperatingSystem", "Subsystem"):
+        version = (number(value(image.optional, "Major%sVersion" % field)),
+                   number(value(image.optional, "Minor%sVersion" % field)))
+        if version != (6, 0):
+            fail("the image's %s version is %d.%d, not 6.0" % (field.lower(), *version))
+
+    # No two exports share an address: a client comparing addresses of exported
+    # functions tells them apart.
+    by_address = {}
+    for _, name, rva in exports_of(dll):
+        if name:
+            by_address.setdefault(rva, []).append(name)
+    for rva, sharing in sorted(by_address.items()):
+        if len(sharing) > 1:
+            fail("exports at one address 0x%X: %s" % (rva, " ".join(sharing)))
+
     # The message literals hold their bytes, terminator included.
     entries, _ = manifest.read(manifest_path)
     exported = {name: rva for _, name, rva in exports_of(dll) if name}
@@ -487,6 +505,16 @@ def check_image(manifest_path, dll, map_path):
             slots.append(slot_name(names.get(target, []), target) if code else None)
         if slots[-1] is not None:
             fail("%s has more than %d slots" % (e.text, e.size - 3))
+        if cls in ("KTInputStream", "KTOutputStream"):
+            # The compiler makes an abstract class's deleting destructor a trap
+            # (ud2): only an object of that very class would reach it, and none
+            # exists. A concrete stream's table holds its own.
+            target = image.word(rva + 4 * 3)
+            section = image.section_of(target - image.base)
+            at = section["raw"] + target - image.base - section["rva"]
+            if image.bytes[at:at + 2] != b"\x0f\x0b":
+                fail("%s: the deleting destructor's slot holds %s, not the trap"
+                     % (e.text, image.bytes[at:at + 2].hex()))
         want = expected_slots(cls, e.size - 3)
         if slots[:-1] != want:
             fail("%s: slots %s, expected %s" % (e.text, slots[:-1], want))
