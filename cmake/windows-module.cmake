@@ -33,8 +33,11 @@ add_custom_command(OUTPUT ${ZUBCPRT_MODULE_DEF}
 # Inside the module its declarations carry no dllimport, nor dllexport: the module
 # definition alone picks the exports.
 target_compile_definitions(zubcprt_objects PRIVATE ZUBCPRT_BUILDING_MODULE)
-# Object files without time stamps, so that a build can be repeated bit for bit.
-target_compile_options(zubcprt_objects PRIVATE /Brepro)
+# Object files without time stamps, so that a build can be repeated bit for bit;
+# and no destructor made an alias of another that does the same (a class with no
+# data of its own would otherwise export its base's destructor as its own), so
+# that, with the linker folding nothing either, every export has its own address.
+target_compile_options(zubcprt_objects PRIVATE /Brepro "SHELL:-Xclang -mno-constructor-aliases")
 # What every module needs a copy of, the test modules too: the type_info that the
 # type descriptors name (defined without RTTI of its own) and the load configuration.
 set(ZUBCPRT_MODULE_TYPE_INFO ${PROJECT_SOURCE_DIR}/platform/windows/support.cpp)
@@ -56,8 +59,32 @@ add_dependencies(zubcprt zubcprt_import_libs)
 # The entry point is the module's own; the handler table, address-space layout
 # randomisation and non-executable data are switched on explicitly; /Brepro
 # gives the image a time stamp made from its contents. No identical-code
-# folding: every exported function keeps an address of its own. The map names
-# what the image holds, for the checks.
+# folding: every exported function keeps an address of its own. The subsystem
+# version is Windows Vista's, 6.0, the first whose msvcrt.dll exports the
+# __CxxFrameHandler3 the module imports. The map names what the image holds, for
+# the checks.
 target_link_options(zubcprt PRIVATE
   /entry:DllMain /safeseh /dynamicbase /nxcompat /Brepro /opt:ref /opt:noicf
+  /subsystem:windows,6.0
   /map:${ZUBCPRT_MODULE_MAP})
+
+# What a client module needs besides ZUBCPRT.lib when it is built, as here,
+# without the platform's C runtime libraries: a static library with the DLL entry
+# point, the type_info table and the load configuration with its SafeSEH table,
+# and the import libraries of the C runtime and the system that the compiler's
+# and the library's code call. The kit installs them; zubcprt::client_support
+# brings them all.
+add_library(zubcprt_client_support STATIC ${PROJECT_SOURCE_DIR}/platform/windows/client/entry.cpp
+  ${ZUBCPRT_MODULE_SUPPORT})
+set_target_properties(zubcprt_client_support PROPERTIES EXPORT_NAME client_support
+  OUTPUT_NAME zubcprt_client ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+target_compile_options(zubcprt_client_support PRIVATE /Brepro)
+foreach(lib IN LISTS ZUBCPRT_IMPORT_LIBS)
+  get_filename_component(name ${lib} NAME)
+  target_link_libraries(zubcprt_client_support INTERFACE
+    $<BUILD_INTERFACE:${lib}> $<INSTALL_INTERFACE:$<INSTALL_PREFIX>/${CMAKE_INSTALL_LIBDIR}/imports/${name}>)
+endforeach()
+# Catching needs the handler table: the loader, like the system, refuses handlers
+# of an image without one.
+target_link_options(zubcprt_client_support INTERFACE /safeseh)
+add_dependencies(zubcprt_client_support zubcprt_import_libs)

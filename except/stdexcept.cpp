@@ -7,9 +7,18 @@
 namespace ZUBCPRT_NAMESPACE {
 
 // Constant-initialised, so nothing runs at load.
+#if defined(_WIN32)
+namespace detail {
+// The compiler emits a literal only where it is used; this table uses all three,
+// so that the module has each to export under its literal name.
+extern const char* const exported_literals[] = {
+    ZUBCPRT_EMPTY_MESSAGE, ZUBCPRT_BAD_ALLOCATION_MESSAGE, ZUBCPRT_BAD_EXCEPTION_MESSAGE};
+} // namespace detail
+#else
 const char _Empty_message[1] = "";
 const char _Bad_allocation_message[15] = "bad allocation";
 const char _Bad_exception_message[14] = "bad exception";
+#endif
 
 // Each class raises a copy of itself as its own class: `*this` has the static type
 // of the class that defines _Doraise, so a call through a base reference still
@@ -18,7 +27,7 @@ const char _Bad_exception_message[14] = "bad exception";
 // these classes cannot be nothrow copyable. Assigning an object to itself needs
 // no test: the sharing assignment of a string to itself keeps its text.
 #define ZUBCPRT_DEFINE_MESSAGE_ERROR(Name)                                                         \
-    Name::Name(const string& message) : exception(_Empty_message), _Message(message) {}            \
+    Name::Name(const string& message) : exception(ZUBCPRT_EMPTY_MESSAGE), _Message(message) {}     \
     Name::Name(const Name& other) : exception(other), _Message(other._Message) {}                  \
     Name::~Name() noexcept {}                                                                      \
     Name& Name::operator=(const Name& other) {                                                     \

@@ -21,10 +21,22 @@
 
 namespace ZUBCPRT_NAMESPACE {
 
-// The texts the classes hand to their base part, exported as data.
+// The texts the classes hand to their base part, exported as data. The platform
+// compiler names a string literal itself, from its length and a checksum of its
+// bytes, and its clients refer to the literal by that name: ZUBCPRT.dll exports
+// the three literals themselves. Elsewhere they are arrays with names of their own.
+#if defined(_WIN32)
+#define ZUBCPRT_EMPTY_MESSAGE ""
+#define ZUBCPRT_BAD_ALLOCATION_MESSAGE "bad allocation"
+#define ZUBCPRT_BAD_EXCEPTION_MESSAGE "bad exception"
+#else
 ZUBCPRT_API extern const char _Empty_message[1];           // ""
 ZUBCPRT_API extern const char _Bad_allocation_message[15]; // "bad allocation"
 ZUBCPRT_API extern const char _Bad_exception_message[14];  // "bad exception"
+#define ZUBCPRT_EMPTY_MESSAGE _Empty_message
+#define ZUBCPRT_BAD_ALLOCATION_MESSAGE _Bad_allocation_message
+#define ZUBCPRT_BAD_EXCEPTION_MESSAGE _Bad_exception_message
+#endif
 
 // A family base: the message lives in _Message, read back by what().
 #define ZUBCPRT_MESSAGE_ERROR(Name)                                                                \
@@ -77,8 +89,8 @@ ZUBCPRT_MESSAGE_ERROR(runtime_error)
 ZUBCPRT_DERIVED_ERROR(range_error, runtime_error)
 ZUBCPRT_DERIVED_ERROR(overflow_error, runtime_error)
 ZUBCPRT_DERIVED_ERROR(underflow_error, runtime_error)
-ZUBCPRT_TEXT_ERROR(bad_alloc, _Bad_allocation_message)
-ZUBCPRT_TEXT_ERROR(bad_exception, _Bad_exception_message)
+ZUBCPRT_TEXT_ERROR(bad_alloc, ZUBCPRT_BAD_ALLOCATION_MESSAGE)
+ZUBCPRT_TEXT_ERROR(bad_exception, ZUBCPRT_BAD_EXCEPTION_MESSAGE)
 
 #undef ZUBCPRT_MESSAGE_ERROR
 #undef ZUBCPRT_DERIVED_ERROR

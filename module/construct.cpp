@@ -5,12 +5,20 @@
 
 namespace ZUBCPRT_NAMESPACE {
 
-void _Default_construct(string* where) { ::new (static_cast<void*>(where)) string(); }
+void ZUBCPRT_CLOSURE_CALL _Default_construct(string* where) {
+    ::new (static_cast<void*>(where)) string();
+}
 
-void _Default_construct(wstring* where) { ::new (static_cast<void*>(where)) wstring(); }
+void ZUBCPRT_CLOSURE_CALL _Default_construct(wstring* where) {
+    ::new (static_cast<void*>(where)) wstring();
+}
 
-void _Default_construct(bad_alloc* where) { ::new (static_cast<void*>(where)) bad_alloc(); }
+void ZUBCPRT_CLOSURE_CALL _Default_construct(bad_alloc* where) {
+    ::new (static_cast<void*>(where)) bad_alloc();
+}
 
-void _Default_construct(bad_exception* where) { ::new (static_cast<void*>(where)) bad_exception(); }
+void ZUBCPRT_CLOSURE_CALL _Default_construct(bad_exception* where) {
+    ::new (static_cast<void*>(where)) bad_exception();
+}
 
 } // namespace ZUBCPRT_NAMESPACE

@@ -71,8 +71,9 @@ def read(path):
                     win = win or text
                 if not win:
                     errors.append("no Windows name: " + line)
-                elif re.search(r"\$[A-Z]", win):
-                    # No decorated name has $ before a capital: a name left unsubstituted.
+                elif re.search(r"(?<!\?)\$[A-Z]", win):
+                    # No decorated name has $ before a capital but in ?$ (a template,
+                    # or a literal's escaped byte): a name left unsubstituted.
                     errors.append("unsubstituted name in %s: %s" % (text, win))
                 entries.append(Entry(family["name"], kind, text, win, size, family["required"]))
 

@@ -25,7 +25,9 @@ __declspec(dllimport) int __cdecl memcmp(const void* left, const void* right, si
 __declspec(dllimport) size_t __cdecl strlen(const char* text);
 }
 
-// The C runtime's operator new raises bad_alloc rather than return null.
+// The C runtime's allocation operators. Its operator new returns null when no new
+// handler is installed (its default) and raises when one is: the library asks it
+// for storage only through platform::allocate, which tests the result.
 void* operator new(size_t size);
 void operator delete(void* block) noexcept;
 inline void* operator new(size_t, void* where) noexcept { return where; }
@@ -83,6 +85,15 @@ inline void* resize_block(void* block, std::size_t size) noexcept {
     return std::realloc(block, size);
 }
 inline void free_block(void* block) noexcept { std::free(block); }
+#endif
+
+// A block of size bytes from the global allocation operator, given back with
+// operator delete; when none can be had, the library's bad_alloc ("bad
+// allocation") is raised, whether the operator raised or returned null.
+#if defined(_WIN32)
+void* allocate(std::size_t size);
+#else
+inline void* allocate(std::size_t size) { return ::operator new(size); }
 #endif
 
 } // namespace ZUBCPRT_NAMESPACE::platform

@@ -11,6 +11,14 @@
 // A call that reaches an operation the concrete class did not implement goes to
 // the C++ runtime's pure-call handler.
 //
+// In ZUBCPRT.dll the deleting destructor's slot of KTInputStream's and
+// KTOutputStream's own tables leads to a trap instruction: the compiler emits
+// one for every destructor variant but the base one of an abstract class. The
+// slot is read only through an object whose table is that class's own, which
+// is no complete object (the class is abstract) and, while the interface's
+// constructor or destructor runs, none that may be deleted; a concrete stream's
+// table holds its own deleting destructor, which runs these destructors.
+//
 // A stream is a sequence of bytes. Sizes and positions are unsigned int counts of
 // bytes, except where a count of 16-bit units is said; a unit travels as two
 // bytes, the low byte first. No operation raises: a transfer that falls short

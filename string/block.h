@@ -29,10 +29,12 @@ const unsigned int small_capacity = 31;
 // Allocation
 
 // One request to the global allocation operator: cap units of text plus the
-// share count's unit and the terminator's.
+// share count's unit and the terminator's. It raises bad_alloc when the request
+// cannot be met, also where the operator itself would return null.
 template <class CharT>
 CharT* request_block(unsigned int cap) {
-    return static_cast<CharT*>(::operator new((static_cast<std::size_t>(cap) + 2) * sizeof(CharT)));
+    return static_cast<CharT*>(
+        platform::allocate((static_cast<std::size_t>(cap) + 2) * sizeof(CharT)));
 }
 
 // The text of a new owned block with room for n units (n <= max): n with its

@@ -28,10 +28,17 @@ __declspec(dllimport) unsigned int pel_allocations();
 __declspec(dllimport) unsigned int pel_live_malloc_blocks();
 // From the k-th call of operator new (or new[]) on, counting from 1 at this
 // call, every call fails; 0 switches failing off. A failing call calls the
-// raiser, which must raise the module's bad_alloc; without a raiser the case
-// ends as failed. Failing is switched off again at the end of every case.
+// raiser, which must raise the module's bad_alloc, as the C runtime's operator
+// new does with a new handler installed; without a raiser the case ends as
+// failed. With pel_fail_allocations_with_null(1) a failing call returns null
+// instead, as the C runtime's does without a new handler. A request that cannot
+// be met (too large, or the loader's own memory exhausted) fails the same way.
+// Failing, and returning null, are switched off again at the end of every case.
 __declspec(dllimport) void pel_fail_allocations_from(unsigned int k);
 __declspec(dllimport) void pel_set_bad_alloc_raiser(void (*raise)());
+__declspec(dllimport) void pel_fail_allocations_with_null(int on);
+// Only the next call of operator new fails; pel_fail_allocations_from cancels it.
+__declspec(dllimport) void pel_fail_next_allocation();
 
 // EnterCriticalSection calls that found the section held by another thread.
 __declspec(dllimport) unsigned int pel_contended_entries();

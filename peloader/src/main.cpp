@@ -103,6 +103,7 @@ void run_case(const case_entry& c, const options& opt) {
     guarded_call(g, run_case_body, const_cast<case_entry*>(&c));
     kernel32::release_sections_held_by(this_thread().tid, "at the end of the case");
     msvcrt::fail_allocations_from(0);
+    msvcrt::fail_allocations_with_null(0);
     if (this_thread().catch_count != 0) {
         report_failure("%u exception(s) still being handled at the end of the case",
                        this_thread().catch_count);

@@ -30,8 +30,13 @@ std::atomic<unsigned int> live_malloc{0};
 std::atomic<unsigned int> fail_from{0};
 std::atomic<unsigned int> calls_since_switch{0};
 std::atomic<void (*)()> bad_alloc_raiser{nullptr};
+std::atomic<bool> fail_with_null{false};
+std::atomic<bool> fail_next{false};
 
+// Null when the block cannot be had, a size too large for its header included.
 void* allocate(unsigned int size, std::uint32_t magic) {
+    if (size > 0xFFFFFFFFu - sizeof(block_header))
+        return nullptr;
     auto header = static_cast<block_header*>(std::malloc(sizeof(block_header) + size));
     if (header == nullptr)
         return nullptr;
@@ -68,19 +73,26 @@ bool release(void* block, std::uint32_t magic, const char* releaser) {
     return true;
 }
 
+// A call of operator new that fails: null, as the C runtime without a new
+// handler gives it, or the module's bad_alloc, as with one.
+void* failed_new(unsigned int size) {
+    if (fail_with_null.load())
+        return nullptr;
+    if (auto raise = bad_alloc_raiser.load()) {
+        raise();
+        abort_case("the bad_alloc raiser returned instead of raising");
+    }
+    abort_case("operator new failed for %u bytes and no bad_alloc raiser is registered", size);
+}
+
 void* new_block(unsigned int size, std::uint32_t magic) {
     new_calls.fetch_add(1);
     unsigned int k = fail_from.load();
-    if (k != 0 && calls_since_switch.fetch_add(1) + 1 >= k) {
-        if (auto raise = bad_alloc_raiser.load()) {
-            raise();
-            abort_case("the bad_alloc raiser returned instead of raising");
-        }
-        abort_case("operator new failed (as asked) and no bad_alloc raiser is registered");
-    }
+    if ((k != 0 && calls_since_switch.fetch_add(1) + 1 >= k) || fail_next.exchange(false))
+        return failed_new(size);
     void* block = allocate(size, magic);
     if (block == nullptr)
-        abort_case("operator new: out of memory for %u bytes", size);
+        return failed_new(size);
     live_new.fetch_add(1);
     return block;
 }
@@ -118,9 +130,14 @@ unsigned int live_malloc_blocks() { return live_malloc.load(); }
 void fail_allocations_from(unsigned int k) {
     calls_since_switch.store(0);
     fail_from.store(k);
+    fail_next.store(false);
 }
 
+void fail_next_allocation() { fail_next.store(true); }
+
 void set_bad_alloc_raiser(void (*raise)()) { bad_alloc_raiser.store(raise); }
+
+void fail_allocations_with_null(int on) { fail_with_null.store(on != 0); }
 
 void* memcpy(void* dest, const void* src, unsigned int n) { return std::memcpy(dest, src, n); }
 void* memmove(void* dest, const void* src, unsigned int n) { return std::memmove(dest, src, n); }

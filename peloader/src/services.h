@@ -56,6 +56,8 @@ unsigned int allocations();
 unsigned int live_malloc_blocks();
 void fail_allocations_from(unsigned int k);
 void set_bad_alloc_raiser(void (*raise)());
+void fail_allocations_with_null(int on);
+void fail_next_allocation();
 
 } // namespace msvcrt
 

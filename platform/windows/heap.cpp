@@ -1,10 +1,36 @@
-// Storage for the exit list, from the allocation operators: the module imports
-// nothing else of the C runtime's memory. Each block starts with its size, which
-// realloc would know by itself.
+// Storage from the C runtime's allocation operators, for the strings and for the
+// exit list: the module imports nothing else of the C runtime's memory.
 #include "../runtime.h"
 
 namespace ZUBCPRT_NAMESPACE::platform {
 
+namespace {
+
+// The C runtime's operator new under a declaration of its own: the compiler
+// takes the standard's operator new never to return null, and would drop the
+// test of its result; this one may, as the C runtime's does without a new handler.
+extern "C" __declspec(dllimport) void* __cdecl runtime_new(std::size_t size) __asm__(
+    "??2@YAPAXI@Z");
+
+// The block, or null whether the runtime returned null or raised.
+void* try_allocate(std::size_t size) noexcept {
+    try {
+        return runtime_new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void* allocate(std::size_t size) {
+    void* const block = runtime_new(size);
+    if (block == nullptr)
+        throw bad_alloc();
+    return block;
+}
+
+// The exit list's blocks start with their size, which realloc would know by itself.
 namespace {
 
 // The size in front of the caller's bytes; a full 8 bytes, so that the bytes
@@ -21,12 +47,9 @@ header* header_of(void* block) { return static_cast<header*>(block) - 1; }
 void* resize_block(void* block, std::size_t size) noexcept {
     if (static_cast<std::size_t>(-1) - sizeof(header) < size)
         return nullptr;
-    header* grown;
-    try {
-        grown = static_cast<header*>(::operator new(sizeof(header) + size));
-    } catch (const std::bad_alloc&) {
+    header* const grown = static_cast<header*>(try_allocate(sizeof(header) + size));
+    if (grown == nullptr)
         return nullptr;
-    }
     grown->size = size;
     if (block != nullptr) {
         const std::size_t kept = header_of(block)->size < size ? header_of(block)->size : size;

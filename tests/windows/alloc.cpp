@@ -1,12 +1,27 @@
 // Storage that cannot be had: with the loader's allocations failing, the
 // operation raises bad_alloc and leaves the string exactly as it was; with only
-// the first request failing, the string settles for the exact size asked.
+// the first request failing, the string settles for the exact size asked. The C
+// runtime's operator new fails in one of two ways, by returning null (without a
+// new handler, its default) or by raising (with one): every case runs under both.
 #include "tests.h"
 
 // Copies are what the cases are about.
 // NOLINTBEGIN(performance-unnecessary-copy-initialization)
 
 namespace {
+
+// Rows under the null-returning operator are numbered from 10000 on.
+unsigned int failure_row = 0;
+
+template <class Case>
+void under_both_failures(Case run) {
+    for (int with_null = 0; with_null < 2; ++with_null) {
+        failure_row = with_null != 0 ? 10000 : 0;
+        pel_fail_allocations_with_null(with_null);
+        run();
+    }
+    pel_fail_allocations_with_null(0);
+}
 
 struct snapshot {
     const void* text;
@@ -55,7 +70,7 @@ void failed_storage_leaves_the_string_unchanged() {
     };
     for (unsigned int i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         const row& r = rows[i];
-        const unsigned int at = first_row<S>() + i;
+        const unsigned int at = failure_row + first_row<S>() + i;
         const unsigned int live = pel_live_blocks();
         {
             S s = make<S>(r.ascii);
@@ -84,12 +99,6 @@ void failed_storage_leaves_the_string_unchanged() {
     }
 }
 
-// Lets one request fail, then lets storage be had again.
-void raise_once() {
-    pel_fail_allocations_from(0);
-    throw std::bad_alloc();
-}
-
 template <class S>
 void a_failed_rounded_request_is_asked_again_exactly() {
     struct row {
@@ -104,13 +113,11 @@ void a_failed_rounded_request_is_asked_again_exactly() {
         {"abc", [](S& s) { s.reserve(40); }, "abc", 40},
         {"abc", [](S& s) { s.append(37, '-'); }, "abc-------------------------------------", 40},
     };
-    pel_set_bad_alloc_raiser(raise_once);
     for (unsigned int i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-        const unsigned int at = first_row<S>() + i;
+        const unsigned int at = failure_row + first_row<S>() + i;
         S s = make<S>(rows[i].ascii);
-        pel_fail_allocations_from(1);
+        pel_fail_next_allocation();
         rows[i].op(s);
-        pel_fail_allocations_from(0);
         ROW_CHECK(at, holds(s, rows[i].result));
         ROW_EQUAL(at, s.capacity(), rows[i].capacity);
         ROW_EQUAL(at, share_count(s), 0);
@@ -118,24 +125,58 @@ void a_failed_rounded_request_is_asked_again_exactly() {
         ROW_EQUAL(at, s.capacity(), (rows[i].capacity + 1) | 31);
         ROW_CHECK(at, holds(s, rows[i].result));
     }
-    pel_set_bad_alloc_raiser(raise_bad_alloc);
+}
+
+// A string of max_size() - 1 units asks for its size and two units more: near
+// 4 GiB, which cannot be had, and which the allocator must not wrap to a few
+// bytes. The string stays as it was.
+template <class S>
+void the_largest_strings_cannot_be_had() {
+    const unsigned int live = pel_live_blocks();
+    {
+        S s = make<S>("abc");
+        const snapshot before = snapshot_of(s);
+        unsigned int raised = 0;
+        try {
+            s.resize(s.max_size() - 1);
+        } catch (const std::bad_alloc& e) {
+            raised = 1;
+            PEL_CHECK_TEXT(e.what(), "bad allocation");
+        }
+        PEL_CHECK_EQUAL(raised, 1);
+        check_unchanged(failure_row + first_row<S>(), s, before, "abc");
+    }
+    PEL_CHECK_EQUAL(pel_live_blocks(), live);
 }
 
 } // namespace
 
 PEL_CASE(failed_storage_leaves_the_string_unchanged) {
-    failed_storage_leaves_the_string_unchanged<std::string>();
-    failed_storage_leaves_the_string_unchanged<std::wstring>();
+    under_both_failures([] {
+        failed_storage_leaves_the_string_unchanged<std::string>();
+        failed_storage_leaves_the_string_unchanged<std::wstring>();
+    });
 }
 
 PEL_CASE(a_failed_rounded_request_is_asked_again_exactly) {
-    a_failed_rounded_request_is_asked_again_exactly<std::string>();
-    a_failed_rounded_request_is_asked_again_exactly<std::wstring>();
+    under_both_failures([] {
+        a_failed_rounded_request_is_asked_again_exactly<std::string>();
+        a_failed_rounded_request_is_asked_again_exactly<std::wstring>();
+    });
+}
+
+PEL_CASE(the_largest_strings_cannot_be_had) {
+    under_both_failures([] {
+        the_largest_strings_cannot_be_had<std::string>();
+        the_largest_strings_cannot_be_had<std::wstring>();
+    });
 }
 
 // The message of the exception being built needs storage too: bad_alloc takes
 // the place of the exception, and nothing is left behind.
-PEL_CASE(raising_without_storage_raises_bad_alloc_instead) {
+namespace {
+
+void raising_without_storage_raises_bad_alloc_instead() {
     const unsigned int live = pel_live_blocks();
     const std::string frozen_source("message");
     const_cast<std::string&>(frozen_source).begin();
@@ -169,9 +210,17 @@ PEL_CASE(raising_without_storage_raises_bad_alloc_instead) {
     PEL_CHECK_EQUAL(pel_live_blocks(), live + 1);
 }
 
+} // namespace
+
+PEL_CASE(raising_without_storage_raises_bad_alloc_instead) {
+    under_both_failures(raising_without_storage_raises_bad_alloc_instead);
+}
+
 // Copies of a raised exception share its message: a handler by value, and a
 // copy raised again, need no storage.
-PEL_CASE(exceptions_are_copied_without_storage) {
+namespace {
+
+void exceptions_are_copied_without_storage() {
     unsigned int caught = 0;
     try {
         std::_Xlen();
@@ -190,6 +239,12 @@ PEL_CASE(exceptions_are_copied_without_storage) {
         PEL_CHECK_EQUAL(pel_live_blocks(), live);
     }
     PEL_CHECK_EQUAL(caught, 1);
+}
+
+} // namespace
+
+PEL_CASE(exceptions_are_copied_without_storage) {
+    under_both_failures(exceptions_are_copied_without_storage);
 }
 
 // NOLINTEND(performance-unnecessary-copy-initialization)

@@ -5,6 +5,11 @@
       The export table is exactly the manifest: its decorated names, data in a
       data section and imported as data, 414 entries (391 functions, 23 data);
       each name demangles to its entry.
+  check_module.py names MANIFEST DLL OBJECT...
+      Every entry's decorated name as clang-cl gives it to the library's
+      declarations, read from compiled objects (a client's imports, and what the
+      compiler names by itself), is the name in the export table, and the table
+      holds no other.
   check_module.py imports DLL DEF... [--stand-ins FILE]
       The module imports only the platform interface, and its import libraries'
       definitions list nothing else (nor anything the loader's stand-ins, as
@@ -183,7 +188,18 @@ def squash(text):
     return text.replace(" ", "")
 
 
+# The message texts, which the module exports as the literals themselves (named by
+# the compiler from their bytes), and the entries they stand for.
+LITERALS = {"std::_Empty_message": "", "std::_Bad_allocation_message": "bad allocation",
+            "std::_Bad_exception_message": "bad exception"}
+
+
 def spellings(demangled):
+    if demangled.startswith('"'):
+        return {squash(name) for name, text in LITERALS.items() if demangled == '"%s"' % text}
+    m = re.match(r"^public: void __thiscall (.*)::`default ctor closure'\(void\)$", demangled)
+    if m:  # the default constructor closure: the default-construction entry
+        return {squash("std::_Default_construct(%s*)" % m.group(1))}
     m = re.match(r"^const (.*)::`vftable'$", demangled)
     if m:
         return {squash("vtable for " + m.group(1))}
@@ -271,6 +287,53 @@ def check_exports(manifest_path, dll, implib):
             fail("%s demangles to %r, not to its entry %s" % (e.win, text, e.text))
         if e.kind == "fn" and ("__cdecl" in text) == ("__thiscall" in text):
             fail("%s is neither __thiscall nor __cdecl: %s" % (e.win, text))
+
+
+def compiled_names(objects):
+    """The decorated names that clang-cl gave the declarations in the objects: what
+    a client imports (__imp_), and what the compiler names by itself (closures,
+    virtual tables, literals, local statics)."""
+    names = set()
+    for path in objects:
+        for line in run(tool("llvm-nm"), path).splitlines():
+            words = line.split()
+            if len(words) == 2 and words[0] == "U" and words[1].startswith("__imp_"):
+                name = words[1][len("__imp_"):]
+                names.add(name if name.startswith("?") else name[1:])  # C names: _name
+            elif len(words) == 3 and words[1] in ("R", "T", "D") and re.match(
+                    r"^(\?\?_F|\?\?_7|\?\?_C@|\?_C@)", words[2]):
+                names.add(words[2])
+    return names
+
+
+def check_names(manifest_path, dll, objects):
+    """Each entry's name as the compiler gives it, found by its spelling among the
+    compiled names, against the export table, name by name."""
+    entries, errors = manifest.read(manifest_path)
+    for e in errors:
+        fail("manifest: " + e)
+    names = compiled_names(objects)
+    demangled = demangle_all(sorted(n for n in names if n.startswith("?")))
+    by_spelling = {}
+    for n in names:
+        for spelling in (spellings(demangled.get(n, "")) if n.startswith("?") else {n}):
+            by_spelling.setdefault(spelling, set()).add(n)
+    exported = {name for _, name, _ in exports_of(dll) if name}
+    derived = set()
+    for e in entries:
+        key = e.text if e.kind.startswith("c") else squash(e.text.replace("zub::", "std::"))
+        found = by_spelling.get(key, set())
+        if len(found) != 1:
+            fail("%s: the compiler gave %s" % (e.text, sorted(found) or "no name"))
+            continue
+        name = found.pop()
+        derived.add(name)
+        if name not in exported:
+            fail("%s: the compiler names it %s, which the module does not export" % (e.text, name))
+    for name in sorted(exported - derived):
+        fail("exported, but no declaration is named so: " + name)
+    print("names: %d entries named by the compiler, %d of them exported"
+          % (len(derived), len(derived & exported)))
 
 
 def check_imports(dll, defs, stand_ins):
@@ -394,10 +457,40 @@ def check_image(manifest_path, dll, map_path):
         fail("the handler table lists %d functions; the module's handlers are %d"
              % (len(handlers), len(made)))
 
-    # Every virtual table, slot by slot: its length is the manifest's size less
-    # the Linux table's offset, type and second destructor words.
+    # The oldest system the module loads on: Vista (6.0), whose msvcrt.dll is
+    # the first to export __CxxFrameHandler3.
+    for field in ("OperatingSystem", "Subsystem"):
+        version = (number(value(image.optional, "Major%sVersion" % field)),
+                   number(value(image.optional, "Minor%sVersion" % field)))
+        if version != (6, 0):
+            fail("the image's %s version is %d.%d, not 6.0" % (field.lower(), *version))
+
+    # No two exports share an address: a client comparing addresses of exported
+    # functions tells them apart.
+    by_address = {}
+    for _, name, rva in exports_of(dll):
+        if name:
+            by_address.setdefault(rva, []).append(name)
+    for rva, sharing in sorted(by_address.items()):
+        if len(sharing) > 1:
+            fail("exports at one address 0x%X: %s" % (rva, " ".join(sharing)))
+
+    # The message literals hold their bytes, terminator included.
     entries, _ = manifest.read(manifest_path)
     exported = {name: rva for _, name, rva in exports_of(dll) if name}
+    for e in entries:
+        text = LITERALS.get(e.text.replace("zub::", "std::"))
+        if text is None or e.win not in exported:
+            continue
+        rva = exported[e.win]
+        s = image.section_of(rva)
+        at = s["raw"] + rva - s["rva"]
+        held = image.bytes[at:at + len(text) + 1]
+        if held != text.encode() + b"\0":
+            fail("the literal %s holds %r" % (e.win, held))
+
+    # Every virtual table, slot by slot: its length is the manifest's size less
+    # the Linux table's offset, type and second destructor words.
     for e in entries:
         if not e.text.startswith("vtable for "):
             continue
@@ -412,6 +505,16 @@ def check_image(manifest_path, dll, map_path):
             slots.append(slot_name(names.get(target, []), target) if code else None)
         if slots[-1] is not None:
             fail("%s has more than %d slots" % (e.text, e.size - 3))
+        if cls in ("KTInputStream", "KTOutputStream"):
+            # The compiler makes an abstract class's deleting destructor a trap
+            # (ud2): only an object of that very class would reach it, and none
+            # exists. A concrete stream's table holds its own.
+            target = image.word(rva + 4 * 3)
+            section = image.section_of(target - image.base)
+            at = section["raw"] + target - image.base - section["rva"]
+            if image.bytes[at:at + 2] != b"\x0f\x0b":
+                fail("%s: the deleting destructor's slot holds %s, not the trap"
+                     % (e.text, image.bytes[at:at + 2].hex()))
         want = expected_slots(cls, e.size - 3)
         if slots[:-1] != want:
             fail("%s: slots %s, expected %s" % (e.text, slots[:-1], want))
@@ -448,6 +551,8 @@ def expected_slots(cls, count):
 def main(argv):
     if len(argv) >= 5 and argv[1] == "exports":
         check_exports(argv[2], argv[3], argv[4])
+    elif len(argv) >= 5 and argv[1] == "names":
+        check_names(argv[2], argv[3], argv[4:])
     elif len(argv) >= 3 and argv[1] == "imports":
         args = argv[2:]
         stand_ins = None

@@ -17,6 +17,8 @@ endfunction()
 
 run(${CMAKE_COMMAND} --install ${BINARY} --prefix ${prefix})
 foreach(file bin/ZUBCPRT.dll lib/ZUBCPRT.lib lib/ZUBCPRT.def include/zubcprt/zubcprt.h
+             lib/zubcprt_client.lib lib/imports/msvcrt.lib lib/imports/kernel32.lib
+             lib/imports/msvcrt.def lib/imports/kernel32.def share/zubcprt/i686-windows.cmake
              lib/cmake/zubcprt/zubcprtConfig.cmake lib/cmake/zubcprt/zubcprtTargets.cmake)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "the kit has no ${file}")
@@ -27,15 +29,17 @@ set(loader_case)
 if(PELOADER)
   set(loader_case -DPEL_INCLUDE=${PEL_INCLUDE} -DPEL_IMPORTS=${PEL_IMPORTS})
 endif()
-run(${CMAKE_COMMAND} -S ${CONSUMER} -B ${build} -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
+# The kit's own toolchain file, as a user of the kit has it.
+run(${CMAKE_COMMAND} -S ${CONSUMER} -B ${build}
+    -DCMAKE_TOOLCHAIN_FILE=${prefix}/share/zubcprt/i686-windows.cmake
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${prefix} ${loader_case})
 run(${CMAKE_COMMAND} --build ${build})
 
 # The client takes members, a free operator template, data and a plain C
-# function from the module.
+# function from the module, and the exception support from the C runtime.
 run(${LLVM_READOBJ} --coff-imports ${build}/consumer.dll)
 foreach(name "Name: ZUBCPRT.dll" "??0?$basic_string@D" "??$?8D" "Symbol: _pctype"
-             "Symbol: iswalpha")
+             "Symbol: iswalpha" "Symbol: __CxxFrameHandler3" "Symbol: _CxxThrowException")
   string(FIND "${output}" "${name}" at)
   if(at LESS 0)
     message(FATAL_ERROR "the client does not import ${name} from the kit:\n${output}")

@@ -24,6 +24,13 @@ __declspec(dllimport) extern void* const underflow_error_vftable[] __asm__(
 __declspec(dllimport) extern void* const bad_alloc_vftable[] __asm__("??_7bad_alloc@std@@6B@");
 __declspec(dllimport) extern void* const bad_exception_vftable[] __asm__(
     "??_7bad_exception@std@@6B@");
+// The message literals, under the names the compiler gives "", "bad allocation"
+// and "bad exception".
+__declspec(dllimport) extern const char empty_literal[1] __asm__("??_C@_00CNPNBAHC@?$AA@");
+__declspec(dllimport) extern const
+    char bad_allocation_literal[15] __asm__("??_C@_0P@GHFPNOJB@bad?5allocation?$AA@");
+__declspec(dllimport) extern const
+    char bad_exception_literal[14] __asm__("??_C@_0O@DPKOEFFH@bad?5exception?$AA@");
 }
 
 namespace {
@@ -147,4 +154,55 @@ PEL_CASE(strings_without_storage_read_the_one_terminator) {
 PEL_CASE_FAILS(the_empty_terminator_is_read_only, "access violation") {
     const std::string none;
     *const_cast<char*>(none.c_str()) = 'x';
+}
+
+PEL_CASE(message_literals_hold_their_bytes) {
+    PEL_CHECK(__builtin_memcmp(empty_literal, "", 1) == 0);
+    PEL_CHECK(__builtin_memcmp(bad_allocation_literal, "bad allocation", 15) == 0);
+    PEL_CHECK(__builtin_memcmp(bad_exception_literal, "bad exception", 14) == 0);
+    // In the module's image, not a copy of this module's own.
+    PEL_CHECK(image_holding(bad_allocation_literal) == image_holding(bad_alloc_vftable));
+}
+
+namespace {
+
+template <class T>
+struct raw_storage {
+    alignas(T) unsigned char bytes[sizeof(T)];
+    T* object() { return reinterpret_cast<T*>(bytes); }
+};
+
+template <class S>
+void an_empty_string_is_built_in_place() {
+    raw_storage<S> at;
+    __builtin_memset(at.bytes, 0xCD, sizeof at.bytes);
+    std::_Default_construct(at.object());
+    const fields<S> f = fields_of(*at.object());
+    PEL_CHECK(f.text == nullptr);
+    PEL_CHECK_EQUAL(f.length, 0);
+    PEL_CHECK_EQUAL(f.reserved, 0);
+    at.object()->~S();
+}
+
+template <class E>
+void an_exception_is_built_in_place(const void* const* table, const char* text) {
+    raw_storage<E> at;
+    __builtin_memset(at.bytes, 0xCD, sizeof at.bytes);
+    std::_Default_construct(at.object());
+    PEL_CHECK(vptr_of(*at.object()) == table);
+    PEL_CHECK_TEXT(at.object()->what(), text);
+    at.object()->~E();
+}
+
+} // namespace
+
+// The default constructor closures, called as the platform compiler calls them:
+// the object's address in ECX, nothing on the stack.
+PEL_CASE(default_construction_entries_build_in_place) {
+    const unsigned int live = pel_live_blocks();
+    an_empty_string_is_built_in_place<std::string>();
+    an_empty_string_is_built_in_place<std::wstring>();
+    an_exception_is_built_in_place<std::bad_alloc>(bad_alloc_vftable, "bad allocation");
+    an_exception_is_built_in_place<std::bad_exception>(bad_exception_vftable, "bad exception");
+    PEL_CHECK_EQUAL(pel_live_blocks(), live);
 }
