@@ -4,19 +4,20 @@
 
 namespace ZUBCPRT_NAMESPACE::platform {
 
-namespace {
-
 // The C runtime's operator new under a declaration of its own: the compiler
 // takes the standard's operator new never to return null, and would drop the
 // test of its result; this one may, as the C runtime's does without a new handler.
-extern "C" __declspec(dllimport) void* __cdecl runtime_new(std::size_t size) __asm__(
-    "??2@YAPAXI@Z");
+// Not extern "C": such a function is taken never to raise, and with a new
+// handler this one does.
+__declspec(dllimport) void* __cdecl runtime_new(std::size_t size) __asm__("??2@YAPAXI@Z");
+
+namespace {
 
 // The block, or null whether the runtime returned null or raised.
 void* try_allocate(std::size_t size) noexcept {
     try {
         return runtime_new(size);
-    } catch (const std::bad_alloc&) {
+    } catch (...) { // what the runtime raises when it has no block
         return nullptr;
     }
 }
