@@ -8,7 +8,9 @@
 //
 // The steps mirror share_count.h (take_share, drop_share, release_block, the
 // reading that finds the block private, freeze); the orderings, the limit and
-// the frozen mark are that header's own.
+// the frozen mark are that header's own. The plain path of a process with one
+// thread is left out: it ends when that thread creates another, and the creation
+// happens-before everything the new thread does.
 #include "string/share_count.h"
 
 #include "model.h"
@@ -24,7 +26,7 @@ struct block {
     rl::var<int> units[2];
     rl::var<int> given_back;
 
-    // Owned by owners strings that reach it through strings of their own.
+    // Shared by the given number of strings, each used on one thread only.
     void start(unsigned owners) {
         count($).store(static_cast<unsigned char>(owners - 1), rl::mo_relaxed);
         units[0]($) = 'a';
