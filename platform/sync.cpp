@@ -34,7 +34,7 @@ void wait_for_section(CRITICAL_SECTION* section) noexcept {
     // thread; whoever takes it this way keeps the mark, since others may sleep
     // behind it. The kernel sleeps only while the word still reads 2, so a leave
     // between the exchange and the wait is never missed.
-    while (__atomic_exchange_n(&section->word, 2, __ATOMIC_ACQUIRE) != 0)
+    while (__atomic_exchange_n(&section->word, 2, section_order::take) != 0)
         (void)syscall(SYS_futex, &section->word, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
 }
 

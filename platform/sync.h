@@ -15,6 +15,22 @@
 
 namespace ZUBCPRT_NAMESPACE::platform {
 
+// The orderings of the section's atomic operations, named for what each
+// orders; the model of the lock (tests/model) checks these very values.
+namespace section_order {
+// Taking the word, by the entry's compare-and-exchange or a waiter's exchange:
+// what the previous holder did in the section happens-before what this one does.
+constexpr int take = __ATOMIC_ACQUIRE;
+// An entry's compare-and-exchange that finds the word taken: the wait that
+// follows takes it.
+constexpr int refused = __ATOMIC_RELAXED;
+// Giving the word back as the holder leaves.
+constexpr int pass = __ATOMIC_RELEASE;
+// The holder's name: a thread only ever finds its own name there while it holds
+// the section, whatever it reads of other threads' names.
+constexpr int holder = __ATOMIC_RELAXED;
+} // namespace section_order
+
 // A recursive mutex on one futex word: the holder may enter again and leaves
 // once per entry. All-zero bytes are an idle section, so a section is usable
 // as soon as it exists; initialising it only makes it idle.
@@ -62,20 +78,20 @@ inline std::uint64_t this_thread() noexcept {
 inline bool section_held_by_this_thread(const CRITICAL_SECTION* section) noexcept {
     // Only this thread names itself holder, and it clears the name before the
     // section can pass on, so a stale reading never says yes wrongly.
-    return __atomic_load_n(&section->owner, __ATOMIC_RELAXED) == this_thread();
+    return __atomic_load_n(&section->owner, section_order::holder) == this_thread();
 }
 
 inline void EnterCriticalSection(CRITICAL_SECTION* section) noexcept {
     const std::uint64_t self = this_thread();
-    if (__atomic_load_n(&section->owner, __ATOMIC_RELAXED) == self) {
+    if (__atomic_load_n(&section->owner, section_order::holder) == self) {
         ++section->depth;
         return;
     }
     std::uint32_t idle = 0;
-    if (!__atomic_compare_exchange_n(&section->word, &idle, 1, false, __ATOMIC_ACQUIRE,
-                                     __ATOMIC_RELAXED))
+    if (!__atomic_compare_exchange_n(&section->word, &idle, 1, false, section_order::take,
+                                     section_order::refused))
         wait_for_section(section);
-    __atomic_store_n(&section->owner, self, __ATOMIC_RELAXED);
+    __atomic_store_n(&section->owner, self, section_order::holder);
     section->depth = 1;
 }
 
@@ -84,8 +100,8 @@ inline void LeaveCriticalSection(CRITICAL_SECTION* section) noexcept {
         return;
     // Forget the holder before the word passes on, so this thread's stale name
     // can never be read back while another thread holds the section.
-    __atomic_store_n(&section->owner, std::uint64_t(0), __ATOMIC_RELAXED);
-    if (__atomic_exchange_n(&section->word, 0, __ATOMIC_RELEASE) == 2)
+    __atomic_store_n(&section->owner, std::uint64_t(0), section_order::holder);
+    if (__atomic_exchange_n(&section->word, 0, section_order::pass) == 2)
         wake_section_waiter(section);
 }
 

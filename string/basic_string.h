@@ -29,8 +29,9 @@
 //
 // Copying a whole non-empty string shares its block (the count rises) while the
 // count is below 254; every change to the units first makes the block private
-// (_Grow, _Split or _Freeze); every writable accessor freezes it. The count is a
-// plain byte: strings sharing a block act, for threads, as one object.
+// (_Grow, _Split or _Freeze); every writable accessor freezes it. Strings that
+// share a block may be used on different threads at once: the count changes
+// atomically once the process has threads (share_count.h).
 //
 // Capacities are the requested length with its five low bits set (31, 63, 95 ...),
 // growth is linear, and an assignment of a whole new value gives back a private

@@ -13,9 +13,20 @@
 // read-modify-write, and a decision that depends on the old value (may it be
 // shared? was this the last owner?) is taken from the value the change replaced.
 // While the process has a single thread, plain byte operations do the same.
-// Loads are relaxed: a count read as private or frozen can only be changed by
-// this string's own thread, and one read as shared is only ever lowered by the
-// other owners, which makes a stale reading cost a needless copy at worst.
+//
+// A string that reads its count as private or frozen goes on to write the units
+// in place or to give the block back, so that reading is an acquire: it reads
+// the value left by the other owners' drops, each a release, and every change
+// of a shared count being a read-modify-write, it synchronises with all of
+// them, so their reads of the units happen-before the writes. A relaxed reading would order
+// nothing, and another thread could still be reading the units being overwritten. (No other thread
+// can change a count read as private or frozen; one read as shared is only ever lowered, which
+// makes a stale reading cost a needless copy.) On x86 an acquire load is the same instruction as a
+// relaxed one.
+//
+// The orderings are named in count_order, and every atomic operation on a
+// count takes one of them; the models of the protocol (tests/model) check
+// these very values.
 //
 // The functions that take or drop a share are always inlined: they sit on the
 // paths that copy, assign and destroy strings, in client code and in the
@@ -39,10 +50,23 @@ unsigned char& count_byte(const CharT* text) {
     return reinterpret_cast<unsigned char*>(const_cast<CharT*>(text))[-1];
 }
 
+namespace count_order {
+// A reading that may tell this string the block is its alone: see above.
+constexpr int alone = __ATOMIC_ACQUIRE;
+// Taking a share, its reading and its exchange: the new owner reaches the units
+// through the string it copies, which its caller has ordered already.
+constexpr int take = __ATOMIC_RELAXED;
+// Dropping a share: release for this owner's reads of the units, acquire for
+// the last owner, which gives the block back.
+constexpr int drop = __ATOMIC_ACQ_REL;
+// Freezing: the block was just read as this string's alone.
+constexpr int freeze = __ATOMIC_RELAXED;
+} // namespace count_order
+
 enum class share_state { owned, shared, frozen };
 
 inline unsigned char load_count(const unsigned char& count) {
-    return __atomic_load_n(&count, __ATOMIC_RELAXED);
+    return __atomic_load_n(&count, count_order::alone);
 }
 
 inline share_state state_of(unsigned char value) {
@@ -75,6 +99,9 @@ inline void start_owned(CharT* text) {
 // the narrow text's first units) are written back as they were. A narrow block
 // with room for fewer than two units (an exact request after a larger one
 // failed) is too small for the word, and its byte is changed alone.
+// Leaving this path needs no fence: the process stops being single-threaded
+// only when this thread creates another, and the creation happens-before all
+// that the new thread does, its atomic operations on counts included.
 template <class CharT>
 class plain_count {
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the count's place in its word");
@@ -150,12 +177,12 @@ template <class CharT>
         return true;
     }
     unsigned char& count = count_byte(text);
-    unsigned char old = load_count(count);
+    unsigned char old = __atomic_load_n(&count, count_order::take);
     do {
         if (sharing_limit <= old)
             return false;
     } while (!__atomic_compare_exchange_n(&count, &old, static_cast<unsigned char>(old + 1), true,
-                                          __ATOMIC_RELAXED, __ATOMIC_RELAXED));
+                                          count_order::take, count_order::take));
     return true;
 }
 
@@ -175,13 +202,13 @@ template <class CharT>
     // so the value left in it does not matter. Release as it is lowered, acquire
     // for the last owner: the other owners' reads of the units happen-before
     // the block is given back.
-    return !is_shared_value(__atomic_fetch_sub(&count_byte(text), 1, __ATOMIC_ACQ_REL));
+    return !is_shared_value(__atomic_fetch_sub(&count_byte(text), 1, count_order::drop));
 }
 
 // The block has been handed out for writing and is never shared again; it
 // belongs to this string alone, so no other thread can be changing the count.
 inline void freeze(unsigned char& count) {
-    __atomic_store_n(&count, frozen_mark, __ATOMIC_RELAXED);
+    __atomic_store_n(&count, frozen_mark, count_order::freeze);
 }
 
 // A string leaves the block whose first unit text points to (cap its

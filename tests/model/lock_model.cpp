@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: BSL-1.0
+// The process-wide lock under the C++ memory model, explored by Relacy: the
+// futex section (entry by compare-and-exchange, recursion through the holder's
+// name and depth, leaving by an exchange that wakes a waiter when the word says
+// 2) and the lock state that guards set up, wait for and tear down. What the
+// section protects, and the section's own set-up, are checked variables, so a
+// hand-over that orders nothing is reported as a data race.
+//
+// The section's steps mirror platform/sync.h and take its named orderings. The
+// lock state's steps mirror lock/lockit.cpp, which changes the state only
+// through the platform's ReadAcquire, WriteRelease and the interlocked
+// operations (full barriers): the orderings those names give.
+#include "platform/sync.h"
+
+#include "model.h"
+
+namespace {
+
+namespace lib = ZUBCPRT_NAMESPACE::platform;
+using model::order;
+
+// The section, its holder named by thread index + 1.
+struct section {
+    rl::atomic<unsigned> word; // 0 idle, 1 held, 2 held and perhaps awaited
+    rl::atomic<unsigned> owner;
+    rl::var<unsigned> depth;
+
+    void start() {
+        word($).store(0, rl::mo_relaxed);
+        owner($).store(0, rl::mo_relaxed);
+        depth($) = 0;
+    }
+
+    void enter(unsigned self) {
+        if (owner($).load(order(lib::section_order::holder)) == self) {
+            depth($) = depth($) + 1;
+            return;
+        }
+        unsigned idle = 0;
+        if (!word($).compare_exchange_strong(idle, 1, order(lib::section_order::take),
+                                             order(lib::section_order::refused))) {
+            // wait_for_section: mark the word awaited; the futex sleeps only
+            // while it reads 2 and may wake at any time.
+            while (word($).exchange(2, order(lib::section_order::take)) != 0)
+                if (word($).load(rl::mo_relaxed) == 2)
+                    model::pause($);
+        }
+        owner($).store(self, order(lib::section_order::holder));
+        depth($) = 1;
+    }
+
+    void leave() {
+        depth($) = depth($) - 1;
+        if (depth($) != 0)
+            return;
+        owner($).store(0, order(lib::section_order::holder));
+        // A wake when the word read 2 is a futex call, which orders nothing.
+        (void)word($).exchange(0, order(lib::section_order::pass, model::section_pass));
+    }
+
+    bool held_by(unsigned self) { return owner($).load(order(lib::section_order::holder)) == self; }
+};
+
+// Threads that each hold the section twice, nested, around a plain counter.
+struct nested_holds : rl::test_suite<nested_holds, 3> {
+    section s;
+    rl::var<int> counter;
+    void before() {
+        s.start();
+        counter($) = 0;
+    }
+    void thread(unsigned index) {
+        const unsigned self = index + 1;
+        s.enter(self);
+        counter($) = counter($) + 1;
+        s.enter(self);
+        counter($) = counter($) + 1;
+        s.leave();
+        RL_ASSERT(s.held_by(self)); // the outer hold remains
+        counter($) = counter($) + 1;
+        s.leave();
+    }
+    void after() {
+        RL_ASSERT(counter($) == 9);
+        RL_ASSERT(s.word($).load(rl::mo_relaxed) == 0);
+    }
+};
+
+enum lock_state : int { uninitialised, initialising, ready, torn_down };
+
+// The lock state and the guards of lock/lockit.cpp over a section.
+struct lock {
+    rl::atomic<int> state;
+    section s;
+    rl::var<int> set_up; // the section's initialisation, a plain write
+    rl::var<int> registered;
+
+    void start() {
+        state($).store(uninitialised, rl::mo_relaxed);
+        set_up($) = 0;
+        registered($) = 0;
+    }
+
+    // set_up_or_wait: true when the lock is ready to enter.
+    bool set_up_or_wait(int seen) {
+        if (seen == uninitialised) {
+            int expected = uninitialised;
+            state($).compare_exchange_strong(expected, initialising, rl::mo_seq_cst);
+            seen = expected;
+            if (seen == uninitialised) {
+                s.start();
+                set_up($) = 1;
+                registered($) = registered($) + 1;
+                state($).store(ready, order(__ATOMIC_RELEASE, model::state_ready));
+                return true;
+            }
+        }
+        while ((seen = state($).load(rl::mo_acquire)) == initialising)
+            model::pause($); // Sleep(1)
+        return seen == ready;
+    }
+
+    // The constructor; true when it entered the section.
+    bool construct(unsigned self) {
+        const int seen = state($).load(rl::mo_acquire);
+        if (seen == ready || set_up_or_wait(seen)) {
+            RL_ASSERT(set_up($) == 1);
+            s.enter(self);
+            return true;
+        }
+        return false;
+    }
+
+    // The destructor; true when it left the section.
+    bool destroy(unsigned self) {
+        const int seen = state($).load(rl::mo_acquire);
+        RL_ASSERT(seen == ready || seen == torn_down); // never initialising again
+        if (seen == ready || (seen == torn_down && s.held_by(self))) {
+            s.leave();
+            return true;
+        }
+        return false;
+    }
+
+    void teardown() {
+        // The futex section is deleted by doing nothing: it stays usable.
+        (void)state($).exchange(torn_down, rl::mo_seq_cst);
+    }
+};
+
+// The first guards of the process, on several threads at once: one sets the
+// lock up, the others wait for it, and all then hold it in turn.
+struct first_guards : rl::test_suite<first_guards, 3> {
+    lock l;
+    rl::var<int> counter;
+    void before() {
+        l.start();
+        counter($) = 0;
+    }
+    void thread(unsigned index) {
+        const unsigned self = index + 1;
+        RL_ASSERT(l.construct(self));
+        RL_ASSERT(l.construct(self)); // nested
+        counter($) = counter($) + 1;
+        RL_ASSERT(l.destroy(self));
+        RL_ASSERT(l.destroy(self));
+    }
+    void after() {
+        RL_ASSERT(counter($) == 3);
+        RL_ASSERT(l.registered($) == 1);
+        RL_ASSERT(l.state($).load(rl::mo_relaxed) == ready);
+    }
+};
+
+// Teardown of a ready lock while guards come and go: a guard leaves exactly
+// when it entered, and one made after teardown holds nothing.
+struct guards_and_teardown : rl::test_suite<guards_and_teardown, 3> {
+    lock l;
+    void before() {
+        l.start();
+        RL_ASSERT(l.set_up_or_wait(uninitialised));
+    }
+    void thread(unsigned index) {
+        if (index == 2) {
+            l.teardown();
+            return;
+        }
+        const unsigned self = index + 1;
+        const bool entered = l.construct(self);
+        RL_ASSERT(l.destroy(self) == entered);
+    }
+    void after() {
+        RL_ASSERT(l.state($).load(rl::mo_relaxed) == torn_down);
+        RL_ASSERT(l.s.word($).load(rl::mo_relaxed) == 0);
+    }
+};
+
+} // namespace
+
+int main() {
+    model::outcome all;
+    model::run<nested_holds>(all, "nested holds of the section", rl::sched_random, 100000);
+    model::run<first_guards>(all, "the first guards", rl::sched_random, 100000);
+    model::run<guards_and_teardown>(all, "guards and teardown", rl::sched_random, 100000);
+    return model::verdict(all);
+}
