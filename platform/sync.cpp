@@ -16,7 +16,7 @@ constinit std::uint64_t last_thread_number = 0;
 } // namespace
 
 std::uint64_t number_this_thread() noexcept {
-    thread_number = __atomic_add_fetch(&last_thread_number, 1, __ATOMIC_RELAXED);
+    thread_number = __atomic_add_fetch(&last_thread_number, 1, section_order::numbering);
     return thread_number;
 }
 

@@ -29,6 +29,8 @@ constexpr int pass = __ATOMIC_RELEASE;
 // The holder's name: a thread only ever finds its own name there while it holds
 // the section, whatever it reads of other threads' names.
 constexpr int holder = __ATOMIC_RELAXED;
+// Numbering the threads: a number need only never be given twice.
+constexpr int numbering = __ATOMIC_RELAXED;
 } // namespace section_order
 
 // A recursive mutex on one futex word: the holder may enter again and leaves

@@ -120,10 +120,15 @@ struct lock {
         return seen == ready;
     }
 
+    // After teardown only a thread that still holds the section enters it again.
+    bool may_enter(int seen, unsigned self) {
+        return seen == ready || set_up_or_wait(seen) || s.held_by(self);
+    }
+
     // The constructor; true when it entered the section.
     bool construct(unsigned self) {
         const int seen = state($).load(rl::mo_acquire);
-        if (seen == ready || set_up_or_wait(seen)) {
+        if (may_enter(seen, self)) {
             RL_ASSERT(set_up($) == 1);
             s.enter(self);
             return true;
@@ -195,6 +200,41 @@ struct guards_and_teardown : rl::test_suite<guards_and_teardown, 3> {
     }
 };
 
+// A guard that lives across teardown, with a nested guard made after it, while
+// another thread waits: the nested guard gives back only its own hold, so the
+// waiter enters only once the outer guard has ended.
+struct nested_after_teardown : rl::test_suite<nested_after_teardown, 3> {
+    lock l;
+    rl::atomic<int> outer_alive;
+    void before() {
+        l.start();
+        RL_ASSERT(l.set_up_or_wait(uninitialised));
+        outer_alive($).store(0, rl::mo_relaxed);
+    }
+    void thread(unsigned index) {
+        const unsigned self = index + 1;
+        if (index == 0) {
+            RL_ASSERT(l.construct(self));
+            outer_alive($).store(1, rl::mo_relaxed);
+            l.teardown();
+            const bool nested = l.construct(self);
+            RL_ASSERT(nested); // the thread still holds the section
+            RL_ASSERT(l.destroy(self));
+            outer_alive($).store(0, rl::mo_relaxed);
+            RL_ASSERT(l.destroy(self));
+        } else if (index == 1) {
+            if (l.construct(self)) {
+                // Whoever holds the section: the outer guard has ended.
+                RL_ASSERT(outer_alive($).load(rl::mo_relaxed) == 0);
+                RL_ASSERT(l.destroy(self));
+            }
+        } else {
+            const bool entered = l.construct(self);
+            RL_ASSERT(l.destroy(self) == entered);
+        }
+    }
+};
+
 } // namespace
 
 int main() {
@@ -202,5 +242,7 @@ int main() {
     model::run<nested_holds>(all, "nested holds of the section", rl::sched_random, 100000);
     model::run<first_guards>(all, "the first guards", rl::sched_random, 100000);
     model::run<guards_and_teardown>(all, "guards and teardown", rl::sched_random, 100000);
+    model::run<nested_after_teardown>(all, "a nested guard after teardown", rl::sched_random,
+                                      100000);
     return model::verdict(all);
 }
