@@ -10,11 +10,11 @@
 #ifndef ZUBCPRT_H
 #define ZUBCPRT_H
 
+#include "base/config.h"
 #include "ctype/ctype.h"
 #include "except/raise.h"
 #include "except/stdexcept.h"
 #include "lock/lockit.h"
-#include "module/config.h"
 #include "module/construct.h"
 #include "stream/ktstream.h"
 #include "string/allocator.h"

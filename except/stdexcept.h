@@ -15,7 +15,7 @@
 #ifndef ZUBCPRT_EXCEPT_STDEXCEPT_H
 #define ZUBCPRT_EXCEPT_STDEXCEPT_H
 
-#include "../module/config.h"
+#include "../base/config.h"
 #include "../platform/exception.h"
 #include "../string/basic_string.h"
 

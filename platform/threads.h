@@ -6,7 +6,7 @@
 #ifndef ZUBCPRT_PLATFORM_THREADS_H
 #define ZUBCPRT_PLATFORM_THREADS_H
 
-#include "../module/config.h"
+#include "../base/config.h"
 
 // Found by its header, not by __GLIBC__: that macro comes with the C library's
 // headers, and a translation unit that had included none before this one would

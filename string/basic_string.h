@@ -39,8 +39,8 @@
 #ifndef ZUBCPRT_STRING_BASIC_STRING_H
 #define ZUBCPRT_STRING_BASIC_STRING_H
 
+#include "../base/config.h"
 #include "../except/raise.h"
-#include "../module/config.h"
 #include "allocator.h"
 #include "char_traits.h"
 #include "reverse_iterator.h"

@@ -7,7 +7,7 @@
 #ifndef ZUBCPRT_STRING_CONSTRUCT_TCC
 #define ZUBCPRT_STRING_CONSTRUCT_TCC
 
-#include "basic_string.h"
+#include "../basic_string.h"
 #include "block.h"
 #include "char_traits.tcc"
 

@@ -8,8 +8,8 @@
 #ifndef ZUBCPRT_STRING_STORAGE_TCC
 #define ZUBCPRT_STRING_STORAGE_TCC
 
-#include "../platform/runtime.h"
-#include "basic_string.h"
+#include "../../platform/internal/runtime.h"
+#include "../basic_string.h"
 #include "block.h"
 #include "char_traits.tcc"
 

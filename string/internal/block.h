@@ -16,8 +16,9 @@
 #ifndef ZUBCPRT_STRING_BLOCK_H
 #define ZUBCPRT_STRING_BLOCK_H
 
-#include "../platform/runtime.h"
-#include "share_count.h"
+#include "../../except/stdexcept.h"
+#include "../../platform/internal/runtime.h"
+#include "../share_count.h"
 
 namespace ZUBCPRT_NAMESPACE {
 namespace detail {
@@ -30,11 +31,14 @@ const unsigned int small_capacity = 31;
 
 // One request to the global allocation operator: cap units of text plus the
 // share count's unit and the terminator's. It raises bad_alloc when the request
-// cannot be met, also where the operator itself would return null.
+// cannot be met: the operator's own, or the library's where the operator returns
+// null (the Windows C runtime's without a new handler), before anything changes.
 template <class CharT>
 CharT* request_block(unsigned int cap) {
-    return static_cast<CharT*>(
-        platform::allocate((static_cast<std::size_t>(cap) + 2) * sizeof(CharT)));
+    void* const raw = platform::allocate((static_cast<std::size_t>(cap) + 2) * sizeof(CharT));
+    if (raw == nullptr)
+        throw std::bad_alloc();
+    return static_cast<CharT*>(raw);
 }
 
 // The text of a new owned block with room for n units (n <= max): n with its

@@ -22,7 +22,7 @@
 #ifndef ZUBCPRT_STRING_EDIT_TCC
 #define ZUBCPRT_STRING_EDIT_TCC
 
-#include "basic_string.h"
+#include "../basic_string.h"
 #include "block.h"
 #include "char_traits.tcc"
 
