@@ -25,6 +25,8 @@ LEVEL = {"base": 0, "platform": 1, "string": 2, "except": 2, "lock": 2, "ctype":
 # Edges between subsystems of one level that the design asks for.
 SIDEWAYS = {("string", "except"), ("except", "string"), ("stream", "string")}
 FOLDERS = [f for f in LEVEL if f]
+# Headers that the build writes, and which are not in the source tree.
+GENERATED = set()
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -56,7 +58,9 @@ def main(root):
                 faults.append(f"{source}: {target} lies outside the library")
                 continue
             if not os.path.exists(os.path.join(root, resolved)):
-                continue  # a generated header, or one of another configuration
+                if resolved not in GENERATED:
+                    faults.append(f"{source}: {target} names no file")
+                continue
             here, there = subsystem(source), subsystem(resolved)
             if here != there and not (LEVEL[there] < LEVEL[here] or (here, there) in SIDEWAYS):
                 faults.append(f"{source} -> {resolved}: {here or 'the root'} may not include {there}")
