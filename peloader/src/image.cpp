@@ -245,8 +245,8 @@ module* load_recursive(const std::string& path, std::string& error);
 
 // The module that provides the imports from `dll_name`: one already loaded,
 // one whose own imports are being bound (an import cycle), or else the file of
-// that name beside this module, loaded now. Null for a stand-in DLL, and on
-// failure, which is reported.
+// that name beside this module, which is loaded. Null for a stand-in DLL; false
+// when the module cannot be loaded, which is reported.
 bool loader::find_provider(const char* dll_name, module*& provider) {
     provider = nullptr;
     if (is_stand_in_dll(dll_name))
