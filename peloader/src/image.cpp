@@ -296,7 +296,10 @@ loader::binding loader::bind_table(const pe::import_descriptor& desc, const char
             break;
         std::string name;
         if ((*lookup & pe::ordinal_flag32) != 0) {
-            name = "#" + std::to_string(*lookup & 0xFFFF);
+            // Not "#" + to_string(...): GCC 12 at -O2 takes that insertion for
+            // an overlapping copy (-Wrestrict).
+            name = "#";
+            name += std::to_string(*lookup & 0xFFFF);
         } else {
             const char* n = string_at((*lookup & 0x7FFFFFFF) + 2); // after the hint
             if (n == nullptr) {
