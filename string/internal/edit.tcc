@@ -39,14 +39,15 @@ inline void refuse_past_max(unsigned int new_len, unsigned int max) {
 }
 
 // The middle of replace(pos, n, ...), once every check has passed and the block
-// is no longer shared: the tail of units behind the n removed at pos moves to
-// follow the sn new ones, towards the front before the storage step (grow, which
-// is str's _Grow, without trim) and towards the back after it, so no unit moves
-// beyond the room of the block. The storage step is called only when the block
-// lacks room, or for a new length of 0 (it empties the text). text and cap are
-// str's own fields, read again after the storage step. True when the caller is
-// to write the sn units at pos and end the text; false when nothing is left to
-// do: both counts are 0, or the storage step has emptied the string.
+// is no longer shared: the gap at pos, where the n removed units were, becomes
+// room for the sn new ones. The tail behind it moves towards the front before
+// the storage step (grow, which is str's _Grow, without trim) and towards the
+// back after it, so no unit moves beyond the room of the block; the storage
+// step is taken only when the block lacks room, or for a new length of 0 (it
+// empties the text). text and cap are str's own fields, read again after the
+// storage step. True when the caller is to write the sn units at pos and end
+// the text; false when nothing is left to do: both counts are 0, or the storage
+// step has emptied the string.
 template <class Traits, class String, class CharT>
 bool resize_gap(String& str, bool (String::*grow)(unsigned int, bool), CharT* const& text,
                 const unsigned int& cap, unsigned int length, unsigned int pos, unsigned int n,
