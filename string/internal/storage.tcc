@@ -181,9 +181,9 @@ basic_string<CharT, Traits, Alloc>::assign(const basic_string& str, size_type po
                 _Eos(n);
         }
     } else if (0 < n && n == str._Length && detail::take_share(str._Text, str._Reserved)) {
-        // The whole of a non-empty string: a share of its block is taken. This is
-        // the only place where a block becomes shared (operator= takes the same
-        // path inline).
+        // The whole of a non-empty string: a share of its block is taken. A block
+        // becomes shared here and in the copy constructor (operator= takes this
+        // path inline), nowhere else.
         detail::move_to_block(_Text, _Length, _Reserved, str._Text, str._Length, str._Reserved);
     } else {
         // A part, or a block that may not be shared: a copy, as the counted
