@@ -72,7 +72,8 @@ TYPED_TEST(BadInput, EachOverloadAcceptsOrRefusesItsEdgeArguments) {
     U buf[8] = {};
     constexpr Raised nothing = Raised::nothing, oor = Raised::out_of_range,
                      len = Raised::length_error;
-    using enum State;
+    constexpr State sole = State::sole, none = State::none, shared = State::shared,
+                    frozen = State::frozen;
     struct Row {
         const char* name;
         std::function<void(S&, long&)> op; // a query leaves its answer in the long

@@ -67,7 +67,7 @@ TYPED_TEST(StringConstruct, AssignmentsShareTrimOrFreezeByTheirRules) {
     using U = typename S::value_type;
     const S forty(40, this->u('w'));
     const U* range = forty.c_str();
-    using enum State;
+    constexpr State sole = State::sole, none = State::none, frozen = State::frozen;
     constexpr Block same = Block::same, moved = Block::moved;
     struct Row {
         const char* name;
@@ -203,7 +203,8 @@ TYPED_TEST(StringConstruct, AssignmentsRaiseAndLeaveTheStringAsItWas) {
 
 TYPED_TEST(StringConstruct, ResizeAndReserveKeepWhatTheyCan) {
     using S = TypeParam;
-    using enum State;
+    constexpr State sole = State::sole, none = State::none, shared = State::shared,
+                    frozen = State::frozen;
     constexpr Block same = Block::same, moved = Block::moved;
     struct Row {
         const char* name;

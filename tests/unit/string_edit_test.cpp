@@ -21,7 +21,8 @@ TYPED_TEST(StringEdit, EachFamilyLeavesTheStorageStateOfItsRules) {
     const S three = this->text("xyz");
     const S forty(40, this->u('w'));
     const U* range = forty.c_str();
-    using enum State;
+    constexpr State sole = State::sole, none = State::none, shared = State::shared,
+                    frozen = State::frozen;
     constexpr Block same = Block::same, moved = Block::moved;
     struct Row {
         const char* name;
