@@ -2,7 +2,7 @@
 
 namespace ZUBCPRT_NAMESPACE {
 
-void exit_list::create() noexcept {
+void exit_list::reset() noexcept {
     entries_ = nullptr;
     count_ = 0;
     capacity_ = 0;
@@ -30,7 +30,7 @@ void exit_list::run_and_discard() noexcept {
             fn();
     }
     release_(entries_);
-    create();
+    reset();
 }
 
 } // namespace ZUBCPRT_NAMESPACE

@@ -13,7 +13,7 @@ bool module_entry(void* handle, unsigned int reason, void*) noexcept {
     switch (reason) {
     case platform::DLL_PROCESS_ATTACH:
         // Every exported object already holds its value; nothing else to set up.
-        module_exit_list.create();
+        module_exit_list.reset();
         platform::DisableThreadLibraryCalls(handle);
         break;
     case platform::DLL_PROCESS_DETACH:

@@ -19,7 +19,7 @@
 namespace ZUBCPRT_NAMESPACE {
 namespace platform {
 
-inline bool single_threaded() noexcept {
+ZUBCPRT_INLINE_ABI bool single_threaded() noexcept {
 #if defined(ZUBCPRT_SINGLE_THREADED_FLAG)
     return __libc_single_threaded != 0;
 #else

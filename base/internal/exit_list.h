@@ -23,8 +23,9 @@ public:
     exit_list(const exit_list&) = delete;
     exit_list& operator=(const exit_list&) = delete;
 
-    // Starts an empty list (process attach).
-    void create() noexcept;
+    // Empties the list, forgetting its storage without releasing it: at process
+    // attach, over whatever an earlier load left, and once the list has run.
+    void reset() noexcept;
     // Appends fn: 0 when registered, -1 when the list cannot be extended, in
     // which case it is unchanged.
     int add(function fn) noexcept;

@@ -75,7 +75,7 @@ basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::assign(s
         Traits::assign(_Text, n, ch);
         _Eos(n);
     }
-    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::allowed::unshared);
     return *this;
 }
 

@@ -17,7 +17,7 @@ void run_c() { trace += "C"; }
 
 TEST(ExitList, RunsEveryFunctionOnceNewestFirstSkippingEmptyEntries) {
     zub::exit_list list(zub::platform::resize_block, zub::platform::free_block);
-    list.create();
+    list.reset();
     trace.clear();
     EXPECT_EQ(list.add(run_a), 0);
     EXPECT_EQ(list.add(nullptr), 0);
@@ -37,7 +37,7 @@ void* limited_resize(void* block, zub::exit_list::size_type size) {
 
 TEST(ExitList, RegistrationThatCannotExtendTheListFailsAndKeepsIt) {
     zub::exit_list list(limited_resize, zub::platform::free_block);
-    list.create();
+    list.reset();
     grants = 0;
     trace.clear();
     EXPECT_EQ(list.add(run_a), -1);

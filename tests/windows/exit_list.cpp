@@ -33,7 +33,7 @@ typedef __make_integer_seq<recorders, unsigned int, registered> entries;
 PEL_CASE(exit_list_grown_many_times_runs_every_entry_once_newest_first) {
     const unsigned int blocks = pel_live_blocks();
     std::exit_list list(std::platform::resize_block, std::platform::free_block);
-    list.create();
+    list.reset();
     runs = 0;
     for (unsigned int i = 0; i < registered; ++i)
         PEL_CHECK_EQUAL(list.add(entries::all[i]), 0);
@@ -49,7 +49,7 @@ PEL_CASE(exit_list_grown_many_times_runs_every_entry_once_newest_first) {
 // refusal, and the list keeps its block and entries.
 PEL_CASE(exit_list_that_cannot_grow_refuses_and_keeps_its_entries) {
     std::exit_list list(std::platform::resize_block, std::platform::free_block);
-    list.create();
+    list.reset();
     runs = 0;
     for (unsigned int i = 0; i < 4; ++i) // the first block holds four
         PEL_CHECK_EQUAL(list.add(entries::all[i]), 0);
