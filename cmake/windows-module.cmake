@@ -21,14 +21,8 @@ foreach(dll IN ITEMS msvcrt kernel32)
 endforeach()
 add_custom_target(zubcprt_import_libs DEPENDS ${ZUBCPRT_IMPORT_LIBS})
 
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(ZUBCPRT_MODULE_DEF ${PROJECT_BINARY_DIR}/ZUBCPRT.def)
-add_custom_command(OUTPUT ${ZUBCPRT_MODULE_DEF}
-  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/module/manifest.py def
-    ${PROJECT_SOURCE_DIR}/module/exports.txt ${ZUBCPRT_MODULE_DEF}
-  DEPENDS ${PROJECT_SOURCE_DIR}/module/exports.txt ${PROJECT_SOURCE_DIR}/module/manifest.py
-  COMMENT "Module definition ZUBCPRT.def from the manifest"
-  VERBATIM)
+zubcprt_surface_list(def ${ZUBCPRT_MODULE_DEF})
 
 # Inside the module its declarations carry no dllimport, nor dllexport: the module
 # definition alone picks the exports.

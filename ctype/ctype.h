@@ -23,7 +23,7 @@
 #ifndef ZUBCPRT_CTYPE_CTYPE_H
 #define ZUBCPRT_CTYPE_CTYPE_H
 
-#include "../module/config.h"
+#include "../base/config.h"
 
 #if defined(_WIN32)
 #define ZUBCPRT_C_BEGIN extern "C" {

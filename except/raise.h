@@ -2,7 +2,7 @@
 #ifndef ZUBCPRT_EXCEPT_RAISE_H
 #define ZUBCPRT_EXCEPT_RAISE_H
 
-#include "../module/config.h"
+#include "../base/config.h"
 
 namespace ZUBCPRT_NAMESPACE {
 

@@ -15,7 +15,7 @@
 #ifndef ZUBCPRT_EXCEPT_STDEXCEPT_H
 #define ZUBCPRT_EXCEPT_STDEXCEPT_H
 
-#include "../module/config.h"
+#include "../base/config.h"
 #include "../platform/exception.h"
 #include "../string/basic_string.h"
 
@@ -39,62 +39,126 @@ ZUBCPRT_API extern const char _Bad_exception_message[14];  // "bad exception"
 #endif
 
 // A family base: the message lives in _Message, read back by what().
-#define ZUBCPRT_MESSAGE_ERROR(Name)                                                                \
-    class ZUBCPRT_API Name : public exception {                                                    \
-    public:                                                                                        \
-        explicit Name(const string& message);                                                      \
-        Name(const Name& other);                                                                   \
-        ~Name() noexcept override;                                                                 \
-        Name& operator=(const Name& other);                                                        \
-        const char* what() const noexcept override;                                                \
-                                                                                                   \
-    protected:                                                                                     \
-        virtual void _Doraise() const;                                                             \
-                                                                                                   \
-    private:                                                                                       \
-        string _Message;                                                                           \
-    };
+class ZUBCPRT_API logic_error : public exception {
+public:
+    explicit logic_error(const string& message);
+    logic_error(const logic_error& other);
+    ~logic_error() noexcept override;
+    logic_error& operator=(const logic_error& other);
+    const char* what() const noexcept override;
 
-// A class below a family base: no data of its own, its own _Doraise.
-#define ZUBCPRT_DERIVED_ERROR(Name, Base)                                                          \
-    class ZUBCPRT_API Name : public Base {                                                         \
-    public:                                                                                        \
-        explicit Name(const string& message);                                                      \
-        Name(const Name& other);                                                                   \
-        ~Name() noexcept override;                                                                 \
-        Name& operator=(const Name& other);                                                        \
-                                                                                                   \
-    protected:                                                                                     \
-        void _Doraise() const override;                                                            \
-    };
+protected:
+    virtual void _Doraise() const;
 
-// A class whose text lives in the platform base.
-#define ZUBCPRT_TEXT_ERROR(Name, Default)                                                          \
-    class ZUBCPRT_API Name : public exception {                                                    \
-    public:                                                                                        \
-        Name(const char* text = Default) noexcept;                                                 \
-        Name(const Name& other) noexcept;                                                          \
-        ~Name() noexcept override;                                                                 \
-        Name& operator=(const Name& other) noexcept;                                               \
-                                                                                                   \
-    protected:                                                                                     \
-        virtual void _Doraise() const;                                                             \
-    };
+private:
+    string _Message;
+};
 
-ZUBCPRT_MESSAGE_ERROR(logic_error)
-ZUBCPRT_DERIVED_ERROR(domain_error, logic_error)
-ZUBCPRT_DERIVED_ERROR(length_error, logic_error)
-ZUBCPRT_DERIVED_ERROR(out_of_range, logic_error)
-ZUBCPRT_MESSAGE_ERROR(runtime_error)
-ZUBCPRT_DERIVED_ERROR(range_error, runtime_error)
-ZUBCPRT_DERIVED_ERROR(overflow_error, runtime_error)
-ZUBCPRT_DERIVED_ERROR(underflow_error, runtime_error)
-ZUBCPRT_TEXT_ERROR(bad_alloc, ZUBCPRT_BAD_ALLOCATION_MESSAGE)
-ZUBCPRT_TEXT_ERROR(bad_exception, ZUBCPRT_BAD_EXCEPTION_MESSAGE)
+// Below a family base: no data of its own, its own _Doraise.
+class ZUBCPRT_API domain_error : public logic_error {
+public:
+    explicit domain_error(const string& message);
+    domain_error(const domain_error& other);
+    ~domain_error() noexcept override;
+    domain_error& operator=(const domain_error& other);
 
-#undef ZUBCPRT_MESSAGE_ERROR
-#undef ZUBCPRT_DERIVED_ERROR
-#undef ZUBCPRT_TEXT_ERROR
+protected:
+    void _Doraise() const override;
+};
+
+class ZUBCPRT_API length_error : public logic_error {
+public:
+    explicit length_error(const string& message);
+    length_error(const length_error& other);
+    ~length_error() noexcept override;
+    length_error& operator=(const length_error& other);
+
+protected:
+    void _Doraise() const override;
+};
+
+class ZUBCPRT_API out_of_range : public logic_error {
+public:
+    explicit out_of_range(const string& message);
+    out_of_range(const out_of_range& other);
+    ~out_of_range() noexcept override;
+    out_of_range& operator=(const out_of_range& other);
+
+protected:
+    void _Doraise() const override;
+};
+
+// The other family base and the classes below it, as logic_error's.
+class ZUBCPRT_API runtime_error : public exception {
+public:
+    explicit runtime_error(const string& message);
+    runtime_error(const runtime_error& other);
+    ~runtime_error() noexcept override;
+    runtime_error& operator=(const runtime_error& other);
+    const char* what() const noexcept override;
+
+protected:
+    virtual void _Doraise() const;
+
+private:
+    string _Message;
+};
+
+class ZUBCPRT_API range_error : public runtime_error {
+public:
+    explicit range_error(const string& message);
+    range_error(const range_error& other);
+    ~range_error() noexcept override;
+    range_error& operator=(const range_error& other);
+
+protected:
+    void _Doraise() const override;
+};
+
+class ZUBCPRT_API overflow_error : public runtime_error {
+public:
+    explicit overflow_error(const string& message);
+    overflow_error(const overflow_error& other);
+    ~overflow_error() noexcept override;
+    overflow_error& operator=(const overflow_error& other);
+
+protected:
+    void _Doraise() const override;
+};
+
+class ZUBCPRT_API underflow_error : public runtime_error {
+public:
+    explicit underflow_error(const string& message);
+    underflow_error(const underflow_error& other);
+    ~underflow_error() noexcept override;
+    underflow_error& operator=(const underflow_error& other);
+
+protected:
+    void _Doraise() const override;
+};
+
+// The text lives in the platform base.
+class ZUBCPRT_API bad_alloc : public exception {
+public:
+    bad_alloc(const char* text = ZUBCPRT_BAD_ALLOCATION_MESSAGE) noexcept;
+    bad_alloc(const bad_alloc& other) noexcept;
+    ~bad_alloc() noexcept override;
+    bad_alloc& operator=(const bad_alloc& other) noexcept;
+
+protected:
+    virtual void _Doraise() const;
+};
+
+class ZUBCPRT_API bad_exception : public exception {
+public:
+    bad_exception(const char* text = ZUBCPRT_BAD_EXCEPTION_MESSAGE) noexcept;
+    bad_exception(const bad_exception& other) noexcept;
+    ~bad_exception() noexcept override;
+    bad_exception& operator=(const bad_exception& other) noexcept;
+
+protected:
+    virtual void _Doraise() const;
+};
 
 } // namespace ZUBCPRT_NAMESPACE
 

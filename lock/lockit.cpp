@@ -1,9 +1,9 @@
 #include "lockit.h"
 
-#include "../module/exit_list.h"
-#include "../platform/runtime.h"
-#include "../platform/sync.h"
-#include "../platform/tsan.h"
+#include "../base/internal/exit_list.h"
+#include "../platform/internal/runtime.h"
+#include "../platform/internal/sync.h"
+#include "../platform/internal/tsan.h"
 
 namespace ZUBCPRT_NAMESPACE {
 namespace {

@@ -9,7 +9,7 @@
 #ifndef ZUBCPRT_LOCK_LOCKIT_H
 #define ZUBCPRT_LOCK_LOCKIT_H
 
-#include "../module/config.h"
+#include "../base/config.h"
 
 namespace ZUBCPRT_NAMESPACE {
 

@@ -1,7 +1,7 @@
 // The default-construction entries.
 #include "construct.h"
 
-#include "../platform/runtime.h"
+#include "../platform/internal/runtime.h"
 
 namespace ZUBCPRT_NAMESPACE {
 

@@ -10,9 +10,9 @@
 #ifndef ZUBCPRT_MODULE_CONSTRUCT_H
 #define ZUBCPRT_MODULE_CONSTRUCT_H
 
+#include "../base/config.h"
 #include "../except/stdexcept.h"
 #include "../string/basic_string.h"
-#include "config.h"
 
 #if defined(_WIN32)
 #define ZUBCPRT_CLOSURE_CALL __thiscall

@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
-"""The manifest of the export surface (exports.txt), read as the Linux surface
-test reads it, with the Windows module's decorated names (win=) beside each entry.
+"""The manifest of the export surface (exports.txt): the one reader of its
+format, and the writer of every list made from it. The Windows checks import it.
 
-    manifest.py def MANIFEST OUTPUT    writes the module definition ZUBCPRT.dll is
-                                       linked with: every entry, data as DATA
+    manifest.py def MANIFEST OUTPUT    the module definition ZUBCPRT.dll is linked
+                                       with: every entry, data as DATA
+    manifest.py map MANIFEST OUTPUT    the version script libzubcprt.so.1 is linked
+                                       with: every entry by name, nothing else
+    manifest.py list MANIFEST OUTPUT   the entries one a line, for the Linux surface
+                                       test: family, required (1 or 0), kind,
+                                       table size (0 when not given) and text,
+                                       separated by tabs
 """
 import re
 import sys
@@ -92,8 +98,41 @@ def write_def(entries, out):
         out.write("    %s%s\n" % (e.win, " DATA" if e.data else ""))
 
 
+VERSION_NODE = "ZUBCPRT_1.0"
+
+
+def write_map(entries, out):
+    out.write("/* Made from module/exports.txt: the export surface of libzubcprt.so.1.\n"
+              "   Every C++ entry is named as the linker demangles it, so that nothing\n"
+              "   else with default visibility can be exported. */\n")
+    out.write("%s {\n  global:\n    extern \"C++\" {\n" % VERSION_NODE)
+    for e in entries:
+        if e.kind in ("fn", "data"):
+            names = [e.text]
+            if e.text.startswith("vtable for "):
+                # The entry stands for the class's table, typeinfo and typeinfo name.
+                cls = e.text[len("vtable for "):]
+                names += ["typeinfo for " + cls, "typeinfo name for " + cls]
+            for name in names:
+                out.write('      "%s";\n' % name)
+    out.write("    };\n")
+    for e in entries:
+        if e.kind in ("cfn", "cdata"):
+            out.write("    %s;\n" % e.text)
+    out.write("  local:\n    *;\n};\n")
+
+
+def write_list(entries, out):
+    for e in entries:
+        out.write("\t".join((e.family, "1" if e.required else "0", e.kind, str(e.size),
+                              e.text)) + "\n")
+
+
+WRITERS = {"def": write_def, "map": write_map, "list": write_list}
+
+
 def main(argv):
-    if len(argv) != 4 or argv[1] != "def":
+    if len(argv) != 4 or argv[1] not in WRITERS:
         sys.stderr.write(__doc__)
         return 2
     entries, errors = read(argv[2])
@@ -102,7 +141,7 @@ def main(argv):
     if errors:
         return 1
     with open(argv[3], "w", encoding="utf-8") as out:
-        write_def(entries, out)
+        WRITERS[argv[1]](entries, out)
     return 0
 
 

@@ -5,7 +5,7 @@
 #ifndef ZUBCPRT_PLATFORM_EXCEPTION_H
 #define ZUBCPRT_PLATFORM_EXCEPTION_H
 
-#include "../module/config.h"
+#include "../base/config.h"
 
 #if defined(_WIN32)
 

@@ -6,7 +6,7 @@
 #ifndef ZUBCPRT_PLATFORM_THREADS_H
 #define ZUBCPRT_PLATFORM_THREADS_H
 
-#include "../module/config.h"
+#include "../base/config.h"
 
 // Found by its header, not by __GLIBC__: that macro comes with the C library's
 // headers, and a translation unit that had included none before this one would
@@ -19,7 +19,7 @@
 namespace ZUBCPRT_NAMESPACE {
 namespace platform {
 
-inline bool single_threaded() noexcept {
+ZUBCPRT_INLINE_ABI bool single_threaded() noexcept {
 #if defined(ZUBCPRT_SINGLE_THREADED_FLAG)
     return __libc_single_threaded != 0;
 #else

@@ -28,7 +28,7 @@
 #ifndef ZUBCPRT_STREAM_KTSTREAM_H
 #define ZUBCPRT_STREAM_KTSTREAM_H
 
-#include "../module/config.h"
+#include "../base/config.h"
 #include "../string/basic_string.h"
 
 class ZUBCPRT_API KTStream {

@@ -6,7 +6,7 @@
 #ifndef ZUBCPRT_STRING_ALLOCATOR_H
 #define ZUBCPRT_STRING_ALLOCATOR_H
 
-#include "../module/config.h"
+#include "../base/config.h"
 
 namespace ZUBCPRT_NAMESPACE {
 

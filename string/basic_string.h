@@ -17,7 +17,7 @@
 //
 // The share count is always the byte just before *_Text (_Refcnt):
 //
-//     0        private: one owner, which may later share the block
+//     0        sole: one owner, which may later share the block
 //     1..254   shared by count + 1 strings: nobody changes the units in place
 //     255      frozen: one owner that has handed out a writable pointer,
 //              reference or iterator; the block is never shared again
@@ -28,19 +28,19 @@
 // storage reads as the static empty terminator _Nullstr().
 //
 // Copying a whole non-empty string shares its block (the count rises) while the
-// count is below 254; every change to the units first makes the block private
+// count is below 254; every change to the units first makes the block sole
 // (_Grow, _Split or _Freeze); every writable accessor freezes it. Strings that
 // share a block may be used on different threads at once: the count changes
 // atomically once the process has threads (share_count.h).
 //
 // Capacities are the requested length with its five low bits set (31, 63, 95 ...),
-// growth is linear, and an assignment of a whole new value gives back a private
+// growth is linear, and an assignment of a whole new value gives back a sole
 // block of more than 31 units.
 #ifndef ZUBCPRT_STRING_BASIC_STRING_H
 #define ZUBCPRT_STRING_BASIC_STRING_H
 
+#include "../base/config.h"
 #include "../except/raise.h"
-#include "../module/config.h"
 #include "allocator.h"
 #include "char_traits.h"
 #include "reverse_iterator.h"
@@ -80,7 +80,7 @@ public:
     explicit basic_string(const Alloc& al = Alloc());
     // A copy of a whole non-empty string takes a share of its block, inline: the
     // common case of a copy costs one change of the count.
-    basic_string(const basic_string& str) : _Alloc(str._Alloc) {
+    ZUBCPRT_INLINE_ABI basic_string(const basic_string& str) : _Alloc(str._Alloc) {
         // The fields are read before the count byte is written, which may alias them.
         CharT* const text = str._Text;
         const size_type length = str._Length;
@@ -102,7 +102,7 @@ public:
     // The result is frozen: a later copy of it copies the units.
     basic_string(const CharT* first, const CharT* last, const Alloc& al = Alloc());
     // Leaves the block, inline; the last owner gives it back.
-    ~basic_string() {
+    ZUBCPRT_INLINE_ABI ~basic_string() {
         if (_Text != nullptr)
             detail::release_block(_Text, _Reserved);
     }
@@ -111,7 +111,7 @@ public:
     // A whole non-empty string is shared inline, as by the copy constructor;
     // itself, an empty string and a block that may not be shared take the
     // sharing assignment's other paths.
-    basic_string& operator=(const basic_string& str) {
+    ZUBCPRT_INLINE_ABI basic_string& operator=(const basic_string& str) {
         CharT* const text = str._Text;
         const size_type length = str._Length;
         const size_type reserved = str._Reserved;
@@ -135,7 +135,7 @@ public:
     basic_string& operator+=(const CharT* ptr);
     // One unit into room of a block of its own is stored inline; everything
     // else (no room, a shared block, no storage) is append's.
-    basic_string& operator+=(CharT ch) {
+    ZUBCPRT_INLINE_ABI basic_string& operator+=(CharT ch) {
         CharT* const text = _Text;
         const size_type length = _Length;
         if (detail::has_room(text, _Reserved, length + 1)) {
@@ -151,7 +151,7 @@ public:
     // Units from outside the block into room of a block of its own are copied
     // inline. Everything else goes to insert at the end, which does all that
     // append does, in the same order (its tail to move is empty).
-    basic_string& append(const CharT* ptr, size_type n) {
+    ZUBCPRT_INLINE_ABI basic_string& append(const CharT* ptr, size_type n) {
         CharT* const text = _Text;
         const size_type length = _Length;
         // 0 < n <= room, and no storage has no room.
@@ -205,13 +205,13 @@ public:
     // Beyond the length, or without storage: the static empty terminator.
     reference operator[](size_type pos);
     const_reference operator[](size_type pos) const;
-    const CharT* c_str() const { return _Text != nullptr ? _Text : _Nullstr(); }
-    const CharT* data() const { return c_str(); }
-    size_type size() const { return _Length; }
-    size_type length() const { return _Length; }
+    ZUBCPRT_INLINE_ABI const CharT* c_str() const { return _Text != nullptr ? _Text : _Nullstr(); }
+    ZUBCPRT_INLINE_ABI const CharT* data() const { return c_str(); }
+    ZUBCPRT_INLINE_ABI size_type size() const { return _Length; }
+    ZUBCPRT_INLINE_ABI size_type length() const { return _Length; }
     size_type max_size() const;
-    size_type capacity() const { return _Reserved; }
-    bool empty() const { return _Length == 0; }
+    ZUBCPRT_INLINE_ABI size_type capacity() const { return _Reserved; }
+    ZUBCPRT_INLINE_ABI bool empty() const { return _Length == 0; }
     void resize(size_type n, CharT ch);
     void resize(size_type n);
     // Never shrinks.

@@ -7,7 +7,7 @@
 #ifndef ZUBCPRT_STRING_CHAR_TRAITS_H
 #define ZUBCPRT_STRING_CHAR_TRAITS_H
 
-#include "../module/config.h"
+#include "../base/config.h"
 
 namespace ZUBCPRT_NAMESPACE {
 

@@ -2,11 +2,12 @@
 //
 // It designates the unit just before its base. Its five parameters (base iterator,
 // unit, reference, pointer and distance types) are fixed by the strings' rbegin and
-// rend. It carries no code in the library: callers compile these members themselves.
+// rend. It carries no code in the library: callers compile these members themselves,
+// so their bodies are binary interface (ZUBCPRT_INLINE_ABI).
 #ifndef ZUBCPRT_STRING_REVERSE_ITERATOR_H
 #define ZUBCPRT_STRING_REVERSE_ITERATOR_H
 
-#include "../module/config.h"
+#include "../base/config.h"
 
 namespace ZUBCPRT_NAMESPACE {
 
@@ -19,55 +20,71 @@ public:
     typedef Ptr pointer;
     typedef Dist difference_type;
 
-    reverse_iterator() : _Current() {}
-    explicit reverse_iterator(Iter it) : _Current(it) {}
+    ZUBCPRT_INLINE_ABI reverse_iterator() : _Current() {}
+    ZUBCPRT_INLINE_ABI explicit reverse_iterator(Iter it) : _Current(it) {}
 
-    Iter base() const { return _Current; }
-    Ref operator*() const {
+    ZUBCPRT_INLINE_ABI Iter base() const { return _Current; }
+    ZUBCPRT_INLINE_ABI Ref operator*() const {
         Iter old = _Current;
         return *--old;
     }
-    Ptr operator->() const { return &**this; }
-    Ref operator[](Dist n) const { return *(*this + n); }
+    ZUBCPRT_INLINE_ABI Ptr operator->() const { return &**this; }
+    ZUBCPRT_INLINE_ABI Ref operator[](Dist n) const { return *(*this + n); }
 
-    reverse_iterator& operator++() {
+    ZUBCPRT_INLINE_ABI reverse_iterator& operator++() {
         --_Current;
         return *this;
     }
-    reverse_iterator operator++(int) {
+    ZUBCPRT_INLINE_ABI reverse_iterator operator++(int) {
         reverse_iterator old = *this;
         --_Current;
         return old;
     }
-    reverse_iterator& operator--() {
+    ZUBCPRT_INLINE_ABI reverse_iterator& operator--() {
         ++_Current;
         return *this;
     }
-    reverse_iterator operator--(int) {
+    ZUBCPRT_INLINE_ABI reverse_iterator operator--(int) {
         reverse_iterator old = *this;
         ++_Current;
         return old;
     }
-    reverse_iterator& operator+=(Dist n) {
+    ZUBCPRT_INLINE_ABI reverse_iterator& operator+=(Dist n) {
         _Current -= n;
         return *this;
     }
-    reverse_iterator operator+(Dist n) const { return reverse_iterator(_Current - n); }
-    reverse_iterator& operator-=(Dist n) {
+    ZUBCPRT_INLINE_ABI reverse_iterator operator+(Dist n) const {
+        return reverse_iterator(_Current - n);
+    }
+    ZUBCPRT_INLINE_ABI reverse_iterator& operator-=(Dist n) {
         _Current += n;
         return *this;
     }
-    reverse_iterator operator-(Dist n) const { return reverse_iterator(_Current + n); }
-    Dist operator-(const reverse_iterator& other) const {
+    ZUBCPRT_INLINE_ABI reverse_iterator operator-(Dist n) const {
+        return reverse_iterator(_Current + n);
+    }
+    ZUBCPRT_INLINE_ABI Dist operator-(const reverse_iterator& other) const {
         return static_cast<Dist>(other._Current - _Current);
     }
 
-    bool operator==(const reverse_iterator& other) const { return _Current == other._Current; }
-    bool operator!=(const reverse_iterator& other) const { return _Current != other._Current; }
-    bool operator<(const reverse_iterator& other) const { return other._Current < _Current; }
-    bool operator>(const reverse_iterator& other) const { return _Current < other._Current; }
-    bool operator<=(const reverse_iterator& other) const { return !(_Current < other._Current); }
-    bool operator>=(const reverse_iterator& other) const { return !(other._Current < _Current); }
+    ZUBCPRT_INLINE_ABI bool operator==(const reverse_iterator& other) const {
+        return _Current == other._Current;
+    }
+    ZUBCPRT_INLINE_ABI bool operator!=(const reverse_iterator& other) const {
+        return _Current != other._Current;
+    }
+    ZUBCPRT_INLINE_ABI bool operator<(const reverse_iterator& other) const {
+        return other._Current < _Current;
+    }
+    ZUBCPRT_INLINE_ABI bool operator>(const reverse_iterator& other) const {
+        return _Current < other._Current;
+    }
+    ZUBCPRT_INLINE_ABI bool operator<=(const reverse_iterator& other) const {
+        return !(_Current < other._Current);
+    }
+    ZUBCPRT_INLINE_ABI bool operator>=(const reverse_iterator& other) const {
+        return !(other._Current < _Current);
+    }
 
 private:
     Iter _Current;

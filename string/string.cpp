@@ -3,13 +3,13 @@
 #define ZUBCPRT_BUILDING_STRINGS
 #include "basic_string.h"
 
-#include "access.tcc"
-#include "char_traits.tcc"
-#include "compare.tcc"
-#include "construct.tcc"
-#include "edit.tcc"
-#include "search.tcc"
-#include "storage.tcc"
+#include "internal/access.tcc"
+#include "internal/char_traits.tcc"
+#include "internal/compare.tcc"
+#include "internal/construct.tcc"
+#include "internal/edit.tcc"
+#include "internal/search.tcc"
+#include "internal/storage.tcc"
 
 namespace ZUBCPRT_NAMESPACE {
 

@@ -1,9 +1,9 @@
 // The wide scans' vector routines (wide_scan.h) and the choice of a level.
 // Without ZUBCPRT_VECTOR_TRAITS only the plain level exists.
-#include "wide_scan.h"
+#include "internal/wide_scan.h"
 
 #if defined(ZUBCPRT_VECTOR_TRAITS)
-#include "../platform/cpu.h"
+#include "../platform/internal/cpu.h"
 #endif
 
 namespace ZUBCPRT_NAMESPACE::detail {
@@ -97,14 +97,14 @@ inline int order(const unsigned short* left, const unsigned short* right, std::s
 namespace sse2 {
 typedef lanes128 widest;
 #define ZUBCPRT_SCAN_TARGET __attribute__((target("sse2")))
-#include "wide_scan_kernels.tcc"
+#include "internal/wide_scan_kernels.tcc"
 #undef ZUBCPRT_SCAN_TARGET
 } // namespace sse2
 
 namespace avx2 {
 typedef lanes256 widest;
 #define ZUBCPRT_SCAN_TARGET __attribute__((target("avx2")))
-#include "wide_scan_kernels.tcc"
+#include "internal/wide_scan_kernels.tcc"
 #undef ZUBCPRT_SCAN_TARGET
 } // namespace avx2
 

@@ -12,6 +12,8 @@
 #ifndef PEL_H
 #define PEL_H
 
+#include "pel_case.h"
+
 extern "C" {
 __declspec(dllimport) int pel_check(int ok, const char* text, const char* file, int line);
 __declspec(dllimport) int pel_check_equal(unsigned int actual, unsigned int expected,
@@ -49,12 +51,6 @@ __declspec(dllimport) unsigned int pel_thread_library_calls_disabled(const void*
 // the cases after this one meet a DLL that has run its unload work.
 __declspec(dllimport) void pel_process_detach(const void* address);
 }
-
-struct pel_case {
-    const char* name;
-    void (*run)();
-    const char* expected_failure;
-};
 
 #pragma section(".pelcase$m", read)
 

@@ -5,6 +5,7 @@
 #include "thread.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -23,14 +24,25 @@ struct context_record {
     unsigned char bytes[716];
 };
 
-// The frame of a function with handlers, as its registration node sees it:
-// the saved stack pointer just below the node, the state just above it, and
-// the frame pointer its funclets expect right after the node.
-std::uint32_t& saved_esp_of(registration* frame) {
-    return reinterpret_cast<std::uint32_t*>(frame)[-1];
+// What the prologue of a function with handlers lays out below its saved EBP,
+// around the registration node it links in: the stack pointer the function's
+// body runs with (continuations reload it), the node, and the state, which
+// names the entry of the function's tables that the code being run lies in.
+// The function's frame pointer, and so its funclets' EBP, is just above.
+struct eh_frame {
+    std::uint32_t saved_esp;
+    registration node;
+    int state;
+};
+static_assert(offsetof(eh_frame, saved_esp) == 0 && offsetof(eh_frame, node) == 4 &&
+              offsetof(eh_frame, state) == 12 && sizeof(eh_frame) == 16);
+
+// The frame around a node that the handler of such a function was called with.
+eh_frame& frame_of(registration* node) {
+    return *reinterpret_cast<eh_frame*>(reinterpret_cast<unsigned char*>(node) -
+                                        offsetof(eh_frame, node));
 }
-int& state_of(registration* frame) { return reinterpret_cast<int*>(frame)[2]; }
-void* frame_pointer_of(registration* frame) { return reinterpret_cast<unsigned char*>(frame) + 12; }
+void* frame_pointer_of(registration* node) { return &frame_of(node) + 1; }
 
 bool is_cxx(const exception_record& r) {
     return r.code == cxx_exception_code && r.parameter_count >= 3 && r.parameters[0] >= cxx_magic &&
@@ -123,14 +135,14 @@ void build_catch_object(void* object, const handler_type& h, const catchable_typ
 }
 
 void unwind_frame_to(registration* frame, const func_info& info, int target) {
-    int state = state_of(frame);
+    int state = frame_of(frame).state;
     while (state != target && state != -1) {
         if (state < -1 || state >= info.max_state)
             abort_case("corrupt exception state %d in the frame at %p", state,
                        static_cast<void*>(frame));
         const unwind_entry& entry = info.unwind_map[state];
         // The state moves first, so a cleanup that raises is not run twice.
-        state_of(frame) = entry.to_state;
+        frame_of(frame).state = entry.to_state;
         if (entry.action != nullptr)
             pel_call_funclet(entry.action, frame_pointer_of(frame));
         state = entry.to_state;
@@ -172,7 +184,7 @@ void leave_catches_for(registration* frame, const try_block& block, const void* 
             break;
         catch_record gone = t.catches[--t.catch_count];
         if (gone.frame == frame)
-            saved_esp_of(frame) = gone.frame_esp;
+            frame_of(frame).saved_esp = gone.frame_esp;
         if (gone.object != in_flight && !still_in_use(gone.object))
             destroy_object(gone.object, gone.info);
     }
@@ -187,18 +199,18 @@ void leave_catches_for(registration* frame, const try_block& block, const void* 
     unwind_to(frame, record);
     unwind_frame_to(frame, info, block.try_low);
     leave_catches_for(frame, block, object);
-    state_of(frame) = block.try_high + 1;
+    frame_of(frame).state = block.try_high + 1;
 
     thread_state& t = this_thread();
     if (t.catch_count == thread_state::max_catches)
         abort_case("catch blocks nested too deeply");
     // The catch block keeps its own stack pointer in the frame for the
     // continuations inside it; the frame's own comes back afterwards.
-    std::uint32_t frame_esp = saved_esp_of(frame);
+    std::uint32_t frame_esp = frame_of(frame).saved_esp;
     int mark = 0;
     t.catches[t.catch_count++] = {object, thrown, &mark, frame, &block, frame_esp};
     const void* continuation = pel_call_funclet(h.handler, frame_pointer_of(frame));
-    saved_esp_of(frame) = frame_esp;
+    frame_of(frame).saved_esp = frame_esp;
     --t.catch_count;
     if (!still_in_use(object))
         destroy_object(object, thrown);
@@ -361,7 +373,7 @@ extern "C" int pel_cxx_frame_handler(exception_record* record, pel::registration
     if (!is_cxx(*record) || info->try_count == 0)
         return continue_search;
     const throw_info& thrown = *info_of(*record);
-    int state = state_of(frame);
+    int state = frame_of(frame).state;
     for (unsigned int b = 0; b < info->try_count; ++b) {
         const try_block& block = info->try_map[b];
         if (state < block.try_low || state > block.try_high)

@@ -200,6 +200,9 @@ struct loader {
         m.safe_handler_count = m.safe_handlers != nullptr ? config->SEHandlerCount : 0;
     }
 
+    enum class binding { bound, unresolved, corrupt };
+    bool find_provider(const char* dll_name, module*& provider);
+    binding bind_table(const pe::import_descriptor& desc, const char* dll_name, module* provider);
     bool bind_imports();
     void protect();
 };
@@ -240,6 +243,87 @@ const void* find_export(module& m, const std::string& name, std::string& why) {
 
 module* load_recursive(const std::string& path, std::string& error);
 
+// The module that provides the imports from `dll_name`: one already loaded,
+// one whose own imports are being bound (an import cycle), or else the file of
+// that name beside this module, which is loaded. Null for a stand-in DLL; false
+// when the module cannot be loaded, which is reported.
+bool loader::find_provider(const char* dll_name, module*& provider) {
+    provider = nullptr;
+    if (is_stand_in_dll(dll_name))
+        return true;
+    provider = module_by_name(dll_name);
+    if (provider == nullptr) {
+        auto found = std::find_if(in_progress.begin(), in_progress.end(),
+                                  [&](module* p) { return same_module_name(p->name, dll_name); });
+        provider = found != in_progress.end() ? *found : nullptr;
+    }
+    if (provider == nullptr)
+        provider = load_recursive(directory_of(m.path) + "/" + dll_name, error);
+    if (provider == nullptr) {
+        fail(std::string("cannot load the imported module ") + dll_name);
+        return false;
+    }
+    return true;
+}
+
+// The address that one import resolves to, from the stand-ins when there is no
+// provider module; null when there is none, with the reason in `why` if known.
+const void* resolve_import(const char* dll_name, module* provider, const std::string& name,
+                           std::string& why) {
+    if (provider == nullptr) {
+        const stand_in* s = find_stand_in(dll_name, name.c_str());
+        return s != nullptr ? s->address : nullptr;
+    }
+    return find_export(*provider, name, why);
+}
+
+// Fills the address table of one import descriptor. An unresolved import is
+// reported and the rest still bound; a table that cannot be read ends the
+// binding of the whole module.
+loader::binding loader::bind_table(const pe::import_descriptor& desc, const char* dll_name,
+                                   module* provider) {
+    binding result = binding::bound;
+    unsigned int lookup_rva =
+        desc.OriginalFirstThunk != 0 ? desc.OriginalFirstThunk : desc.FirstThunk;
+    for (unsigned int i = 0;; ++i) {
+        auto lookup = at<const std::uint32_t>(lookup_rva + i * 4);
+        auto slot = at<std::uint32_t>(desc.FirstThunk + i * 4);
+        if (lookup == nullptr || slot == nullptr) {
+            fail("corrupt import table");
+            return binding::corrupt;
+        }
+        if (*lookup == 0)
+            break;
+        std::string name;
+        if ((*lookup & pe::ordinal_flag32) != 0) {
+            // Not "#" + to_string(...): GCC 12 at -O2 takes that insertion for
+            // an overlapping copy (-Wrestrict).
+            name = "#";
+            name += std::to_string(*lookup & 0xFFFF);
+        } else {
+            const char* n = string_at((*lookup & 0x7FFFFFFF) + 2); // after the hint
+            if (n == nullptr) {
+                fail("corrupt import name");
+                return binding::corrupt;
+            }
+            name = n;
+        }
+        m.imports.push_back({dll_name, name});
+        std::string why;
+        const void* address = resolve_import(dll_name, provider, name, why);
+        if (address == nullptr) {
+            fail("unresolved import " + std::string(dll_name) + "!" + name +
+                 (why.empty() ? "" : " (" + why + ")"));
+            result = binding::unresolved;
+            continue;
+        }
+        *slot = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address));
+    }
+    return result;
+}
+
+// Walks the import descriptors, binding each to its provider; every problem
+// that does not stop the walk is reported before it returns false.
 bool loader::bind_imports() {
     const auto& dir = directory(pe::dir_import);
     if (dir.Size == 0)
@@ -258,63 +342,16 @@ bool loader::bind_imports() {
             fail("corrupt import directory");
             return false;
         }
-        module* provider = nullptr;
-        bool from_stand_in = is_stand_in_dll(dll_name);
-        if (!from_stand_in) {
-            provider = module_by_name(dll_name);
-            if (provider == nullptr) {
-                auto found = std::find_if(in_progress.begin(), in_progress.end(), [&](module* p) {
-                    return same_module_name(p->name, dll_name);
-                });
-                provider = found != in_progress.end() ? *found : nullptr;
-            }
-            if (provider == nullptr)
-                provider = load_recursive(directory_of(m.path) + "/" + dll_name, error);
-            if (provider == nullptr) {
-                fail(std::string("cannot load the imported module ") + dll_name);
-                ok = false;
-                continue;
-            }
+        module* provider;
+        if (!find_provider(dll_name, provider)) {
+            ok = false;
+            continue;
         }
-        unsigned int lookup_rva =
-            desc->OriginalFirstThunk != 0 ? desc->OriginalFirstThunk : desc->FirstThunk;
-        for (unsigned int i = 0;; ++i) {
-            auto lookup = at<const std::uint32_t>(lookup_rva + i * 4);
-            auto slot = at<std::uint32_t>(desc->FirstThunk + i * 4);
-            if (lookup == nullptr || slot == nullptr) {
-                fail("corrupt import table");
-                return false;
-            }
-            if (*lookup == 0)
-                break;
-            std::string name;
-            if ((*lookup & pe::ordinal_flag32) != 0) {
-                name = "#" + std::to_string(*lookup & 0xFFFF);
-            } else {
-                const char* n = string_at((*lookup & 0x7FFFFFFF) + 2); // after the hint
-                if (n == nullptr) {
-                    fail("corrupt import name");
-                    return false;
-                }
-                name = n;
-            }
-            m.imports.push_back({dll_name, name});
-            const void* address = nullptr;
-            std::string why;
-            if (from_stand_in) {
-                const stand_in* s = find_stand_in(dll_name, name.c_str());
-                address = s != nullptr ? s->address : nullptr;
-            } else {
-                address = find_export(*provider, name, why);
-            }
-            if (address == nullptr) {
-                fail("unresolved import " + std::string(dll_name) + "!" + name +
-                     (why.empty() ? "" : " (" + why + ")"));
-                ok = false;
-                continue;
-            }
-            *slot = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address));
-        }
+        binding b = bind_table(*desc, dll_name, provider);
+        if (b == binding::corrupt)
+            return false;
+        if (b == binding::unresolved)
+            ok = false;
     }
     return ok;
 }

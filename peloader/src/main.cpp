@@ -16,6 +16,8 @@
 #include "stand_ins.h"
 #include "thread.h"
 
+#include <pel_case.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,13 +27,6 @@
 namespace {
 
 using namespace pel;
-
-// A case as the test module lays it out in its .pelcase section.
-struct case_entry {
-    const char* name;
-    void (*run)();
-    const char* expected_failure; // null for a case that must pass
-};
 
 struct options {
     bool verbose = false;
@@ -93,14 +88,14 @@ bool notify(module& m, std::uint32_t reason, const options& opt) {
     return messages.empty();
 }
 
-void run_case_body(void* arg) { static_cast<const case_entry*>(arg)->run(); }
+void run_case_body(void* arg) { static_cast<const pel_case*>(arg)->run(); }
 
-void run_case(const case_entry& c, const options& opt) {
+void run_case(const pel_case& c, const options& opt) {
     ++cases_run;
     set_watchdog_counts(cases_run, failed);
     begin_run(c.name, opt.timeout);
     guard g{};
-    guarded_call(g, run_case_body, const_cast<case_entry*>(&c));
+    guarded_call(g, run_case_body, const_cast<pel_case*>(&c));
     kernel32::release_sections_held_by(this_thread().tid, "at the end of the case");
     msvcrt::fail_allocations_from(0);
     msvcrt::fail_allocations_with_null(0);
@@ -130,14 +125,14 @@ void run_case(const case_entry& c, const options& opt) {
     ++failed;
 }
 
-std::vector<const case_entry*> cases_of(const module& m) {
-    std::vector<const case_entry*> found;
+std::vector<const pel_case*> cases_of(const module& m) {
+    std::vector<const pel_case*> found;
     const pe::section_header* s = m.find_section(".pelcase");
     if (s == nullptr)
         return found;
-    auto first = reinterpret_cast<const case_entry*>(m.base + s->VirtualAddress);
+    auto first = reinterpret_cast<const pel_case*>(m.base + s->VirtualAddress);
     // The linker may pad between the contributions of separate objects.
-    for (unsigned int i = 0; i < s->VirtualSize / sizeof(case_entry); ++i)
+    for (unsigned int i = 0; i < s->VirtualSize / sizeof(pel_case); ++i)
         if (first[i].name != nullptr && first[i].run != nullptr)
             found.push_back(&first[i]);
     return found;
@@ -189,7 +184,7 @@ bool parse(int argc, char** argv, options& opt) {
     return !opt.module.empty();
 }
 
-bool selected(const case_entry& c, const options& opt) {
+bool selected(const pel_case& c, const options& opt) {
     if (opt.only.empty())
         return true;
     for (const std::string& name : opt.only)
@@ -229,9 +224,9 @@ int main(int argc, char** argv) {
     }
     if (!check_library_imports(opt))
         return 2;
-    std::vector<const case_entry*> cases = cases_of(*test);
+    std::vector<const pel_case*> cases = cases_of(*test);
     if (opt.list) {
-        for (const case_entry* c : cases)
+        for (const pel_case* c : cases)
             std::printf("%s%s\n", c->name, c->expected_failure != nullptr ? " (fails)" : "");
         return 0;
     }
@@ -245,7 +240,7 @@ int main(int argc, char** argv) {
         if (m->is_dll && m->entry != nullptr && attached)
             attached = notify(*m, pe::dll_process_attach, opt);
     if (attached)
-        for (const case_entry* c : cases)
+        for (const pel_case* c : cases)
             if (selected(*c, opt))
                 run_case(*c, opt);
     const auto& order = modules_in_load_order();

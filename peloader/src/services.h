@@ -48,8 +48,6 @@ exception_object* PEL_THISCALL exception_assign(exception_object* self,
 const char* PEL_THISCALL exception_what(const exception_object* self);
 extern const void* const* const exception_vftable;
 
-int cxx_frame_handler3(void*, void*, void*, void*); // entered with EAX = function information
-
 // Test services.
 unsigned int live_blocks();
 unsigned int allocations();

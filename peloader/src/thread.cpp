@@ -34,7 +34,7 @@ pthread_mutex_t fs_entry_lock = PTHREAD_MUTEX_INITIALIZER;
 
 // The fields of the thread information block that module code may read.
 enum tib_offset : unsigned int {
-    tib_exception_list = 0x00,
+    tib_exception_list = PEL_TIB_EXCEPTION_LIST,
     tib_stack_base = 0x04,
     tib_stack_limit = 0x08,
     tib_self = 0x18,
@@ -114,12 +114,12 @@ void leave_windows_thread() {
 
 registration* chain_head() {
     registration* head;
-    asm volatile("movl %%fs:0, %0" : "=r"(head));
+    asm volatile("movl %%fs:%c1, %0" : "=r"(head) : "i"(tib_exception_list));
     return head;
 }
 
 void set_chain_head(registration* head) {
-    asm volatile("movl %0, %%fs:0" : : "r"(head) : "memory");
+    asm volatile("movl %0, %%fs:%c1" : : "r"(head), "i"(tib_exception_list) : "memory");
 }
 
 int guarded_call(guard& g, void (*fn)(void*), void* arg) {

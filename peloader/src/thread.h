@@ -3,6 +3,10 @@
 #ifndef PELOADER_THREAD_H
 #define PELOADER_THREAD_H
 
+#include "layout.h"
+
+#include <cstddef>
+
 namespace pel {
 
 namespace eh {
@@ -19,12 +23,15 @@ registration* const chain_end = reinterpret_cast<registration*>(-1);
 
 // Runs a function so that an uncaught exception, a crash or a stand-in that
 // ends the case comes back here instead of ending the process. The layout is
-// shared with the assembly helpers: the node first, the saved stack next.
+// shared with the assembly helpers (layout.h): the node first, the saved
+// stack next.
 struct guard {
     registration node;
     void* saved_esp;
     guard* outer;
 };
+static_assert(offsetof(guard, node) + offsetof(registration, next) == PEL_GUARD_NEXT);
+static_assert(offsetof(guard, saved_esp) == PEL_GUARD_SAVED_ESP);
 
 // An exception whose catch block is running: `mark` is a stack address inside
 // the loader's frame that called the catch block, `frame` and `block` the

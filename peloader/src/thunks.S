@@ -3,6 +3,8 @@
 # and cleanup blocks with that function's frame pointer, jumps to a catch's
 # continuation, and the entry of the C++ frame handler, which receives its
 # function information in EAX.
+#include "layout.h"
+
         .text
 
 # int pel_guarded_call(struct guard* g, void (*fn)(void*), void* arg)
@@ -15,16 +17,16 @@ pel_guarded_call:
         pushl   %esi
         pushl   %edi
         movl    8(%ebp), %eax
-        movl    %esp, 8(%eax)           # g->saved_esp
-        movl    %fs:0, %ecx
-        movl    %ecx, 0(%eax)           # g->node.next
-        movl    %eax, %fs:0
+        movl    %esp, PEL_GUARD_SAVED_ESP(%eax)
+        movl    %fs:PEL_TIB_EXCEPTION_LIST, %ecx
+        movl    %ecx, PEL_GUARD_NEXT(%eax)
+        movl    %eax, %fs:PEL_TIB_EXCEPTION_LIST
         subl    $12, %esp               # keep the host's 16-byte alignment
         pushl   16(%ebp)
         call    *12(%ebp)
         movl    8(%ebp), %eax
-        movl    0(%eax), %ecx
-        movl    %ecx, %fs:0
+        movl    PEL_GUARD_NEXT(%eax), %ecx
+        movl    %ecx, %fs:PEL_TIB_EXCEPTION_LIST
         xorl    %eax, %eax
 .Lguard_return:
         leal    -12(%ebp), %esp
@@ -40,10 +42,10 @@ pel_guarded_call:
         .type   pel_guard_resume, @function
 pel_guard_resume:
         movl    4(%esp), %eax
-        movl    0(%eax), %ecx
-        movl    %ecx, %fs:0
-        movl    8(%eax), %esp
-        leal    12(%esp), %ebp
+        movl    PEL_GUARD_NEXT(%eax), %ecx
+        movl    %ecx, %fs:PEL_TIB_EXCEPTION_LIST
+        movl    PEL_GUARD_SAVED_ESP(%eax), %esp
+        leal    12(%esp), %ebp          # above the three registers kept
         movl    $1, %eax
         jmp     .Lguard_return
         .size   pel_guard_resume, .-pel_guard_resume

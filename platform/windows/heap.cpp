@@ -1,6 +1,6 @@
 // Storage from the C runtime's allocation operators, for the strings and for the
 // exit list: the module imports nothing else of the C runtime's memory.
-#include "../runtime.h"
+#include "../internal/runtime.h"
 
 namespace ZUBCPRT_NAMESPACE::platform {
 
@@ -24,12 +24,7 @@ void* try_allocate(std::size_t size) noexcept {
 
 } // namespace
 
-void* allocate(std::size_t size) {
-    void* const block = runtime_new(size);
-    if (block == nullptr)
-        throw bad_alloc();
-    return block;
-}
+void* allocate(std::size_t size) { return runtime_new(size); }
 
 // The exit list's blocks start with their size, which realloc would know by itself.
 namespace {

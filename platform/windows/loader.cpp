@@ -1,6 +1,6 @@
 // The module's entry point, which the system's loader calls with its
 // notifications, and the one request the module makes of the loader.
-#include "../loader.h"
+#include "../internal/loader.h"
 
 namespace ZUBCPRT_NAMESPACE::platform {
 

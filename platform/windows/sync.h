@@ -3,8 +3,8 @@
 #ifndef ZUBCPRT_PLATFORM_WINDOWS_SYNC_H
 #define ZUBCPRT_PLATFORM_WINDOWS_SYNC_H
 
-#include "../../module/config.h"
-#include "../runtime.h"
+#include "../../base/config.h"
+#include "../internal/runtime.h"
 
 namespace ZUBCPRT_NAMESPACE::platform {
 

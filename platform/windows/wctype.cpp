@@ -1,4 +1,4 @@
-#include "../wctype.h"
+#include "../internal/wctype.h"
 
 namespace ZUBCPRT_NAMESPACE::platform {
 

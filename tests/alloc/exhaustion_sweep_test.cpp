@@ -28,15 +28,15 @@ namespace {
 using probe::npos;
 using probe::Raised;
 
-enum class Start { none, owned, shared, frozen, limit };
-const Start all_starts[] = {Start::none, Start::owned, Start::shared, Start::frozen, Start::limit};
+enum class Start { none, sole, shared, frozen, limit };
+const Start all_starts[] = {Start::none, Start::sole, Start::shared, Start::frozen, Start::limit};
 
 const char* name(Start s) {
     switch (s) {
     case Start::none:
         return "no storage";
-    case Start::owned:
-        return "private";
+    case Start::sole:
+        return "sole";
     case Start::shared:
         return "shared";
     case Start::frozen:
@@ -62,7 +62,7 @@ struct World {
     S s;                   // 40 units in a block of 63, in the starting state
     std::deque<S> sharers; // the other owners of its block: 1, or 254 at the limit
     S other;               // a 70-unit source, frozen, so that copies of it copy
-    S target;              // a private 40 units in a block of 63 that some rows write
+    S target;              // a sole 40 units in a block of 63 that some rows write
     // Exceptions a row prepares; the first is the one it works on.
     std::vector<std::unique_ptr<zub::exception>> errors;
 
@@ -171,7 +171,7 @@ std::string differences(const World<S>& w, const Snapshot<S>& was, Start start, 
     std::string diff;
     if (stepped) {
         want.count = allows == Allows::freezing ? 255 : 0;
-        if (left_block) { // for a private copy of the same units
+        if (left_block) { // for a copy of its own of the same units
             want.capacity = want.length | 31;
             want.block = probe::text_field(w.s);
             if (want.block == was.s.block)

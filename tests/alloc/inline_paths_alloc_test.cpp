@@ -95,7 +95,7 @@ TYPED_TEST(InlinePaths, TheExportedSymbolsDoWhatTheInlinePathsDo) {
     };
     // Room for the new units, and none: a block of 31 holding 8 or 31 units.
     for (const char* ascii : {"abcdefgh", "abcdefghijklmnopqrstuvwxyzABCDE"})
-        for (State start : {State::none, State::owned, State::shared, State::frozen})
+        for (State start : {State::none, State::sole, State::shared, State::frozen})
             for (const auto& row : rows) {
                 Outcome<S> got[2];
                 for (bool exported : {false, true}) {

@@ -27,7 +27,7 @@ TYPED_TEST_SUITE(LengthCheckAlloc, StringTypes);
 
 TYPED_TEST(LengthCheckAlloc, AReplaceToExactlyNposOnASharedStringChangesNothing) {
     using S = TypeParam;
-    const std::string text(40, 'a'); // a private copy would take a block of 63 + 2 units
+    const std::string text(40, 'a'); // a copy of its own would take a block of 63 + 2 units
     const unsigned L = 40;
     const S source = this->text("xyz");
     const auto* p = source.c_str();

@@ -69,7 +69,7 @@ protected:
         return {
             {"counted assignment to no storage", [](S& s, std::deque<S>&, unsigned) { s = S(); },
              assign, value},
-            {"counted assignment to a private 127",
+            {"counted assignment to a sole 127",
              [](S& s, std::deque<S>&, unsigned) { s = in_block("old", 127); }, assign, value},
             {"counted assignment to a frozen 63",
              [](S& s, std::deque<S>&, unsigned) {
@@ -83,7 +83,7 @@ protected:
                  others.push_back(s);
              },
              assign, value},
-            {"counted assignment from its own text in a private 127",
+            {"counted assignment from its own text in a sole 127",
              [](S& s, std::deque<S>&, unsigned n) { s = in_block(value(n), 127); },
              [](S& s, std::deque<S>&, unsigned n) { s.assign(s.c_str(), n); }, value},
             {"sharing assignment of a part", [](S& s, std::deque<S>&, unsigned) { s = S(); },
@@ -276,7 +276,7 @@ std::string share_the_smallest_blocks() {
                     wrong += " a copy's text changed;";
         }
         if (probe::share_count(s) != 0 || probe::to_host(s) != host)
-            wrong += " not private and unchanged after the copies went;";
+            wrong += " not sole and unchanged after the copies went;";
     }
     return wrong;
 }
@@ -369,7 +369,7 @@ TEST(ExceptionAlloc, AMessageFromAFrozenStringIsCopiedOnce) {
         alloc_probe::Scope scope;
         {
             const zub::range_error e(source);
-            const zub::range_error copy(e); // shares the private copy
+            const zub::range_error copy(e); // shares the copy that e made of the frozen text
             requests = alloc_probe::requests();
         }
         releases = alloc_probe::releases();

@@ -44,7 +44,7 @@ TYPED_TEST(EditAlloc, AppendingOneUnitAtATimeReallocatesOnceEvery32Units) {
     EXPECT_EQ(releases, 3u); // each old block, once its units have moved
 }
 
-TYPED_TEST(EditAlloc, AnEditThatFitsAPrivateBlockAllocatesNothing) {
+TYPED_TEST(EditAlloc, AnEditThatFitsAnUnsharedBlockAllocatesNothing) {
     using S = TypeParam;
     const S other = this->text("xyz");
     S spare = this->text("tuv");
@@ -72,7 +72,7 @@ TYPED_TEST(EditAlloc, AnEditThatFitsAPrivateBlockAllocatesNothing) {
         {"swap", [&](S& s) { s.swap(spare); }},
     };
     for (const auto& row : rows)
-        for (State start : {State::owned, State::frozen}) {
+        for (State start : {State::sole, State::frozen}) {
             probe::Subject<S> x(start, "abcdefgh");
             alloc_probe::Scope scope;
             row.second(x.s);
@@ -102,7 +102,7 @@ TYPED_TEST(EditAlloc, PuttingInNoUnitsAllocatesNothing) {
         }
 }
 
-// A source in this string's private or frozen block is copied aside (one
+// A source in this string's sole or frozen block is copied aside (one
 // request); in a shared block, or in another string, it is read where it lies.
 TYPED_TEST(EditAlloc, ASourceInsideTheStringIsCopiedOnlyWhenTheEditMayDisturbIt) {
     using S = TypeParam;
@@ -114,11 +114,11 @@ TYPED_TEST(EditAlloc, ASourceInsideTheStringIsCopiedOnlyWhenTheEditMayDisturbIt)
         unsigned long requests;
     };
     const std::vector<Row> rows = {
-        {"append(str) of itself, fits", State::owned, "abcdefgh",
+        {"append(str) of itself, fits", State::sole, "abcdefgh",
          [](S& s, const S&) { s.append(s); }, 0},
-        {"append(str) of itself, grows", State::owned, "abcdefghijklmnopqrst",
+        {"append(str) of itself, grows", State::sole, "abcdefghijklmnopqrst",
          [](S& s, const S&) { s.append(s); }, 1},
-        {"append(s, n) from its own block", State::owned, "abcdefgh",
+        {"append(s, n) from its own block", State::sole, "abcdefgh",
          [](S& s, const S&) { s.append(s.c_str() + 1, 3); }, 1},
         {"insert(pos, str) of itself", State::frozen, "abcdefgh",
          [](S& s, const S&) { s.insert(2, s); }, 1},
@@ -126,11 +126,11 @@ TYPED_TEST(EditAlloc, ASourceInsideTheStringIsCopiedOnlyWhenTheEditMayDisturbIt)
          [](S& s, const S&) { s.insert(2, s); }, 1},
         {"insert(pos, str) of a sharer", State::shared, "abcdefgh",
          [](S& s, const S& sharer) { s.insert(2, sharer); }, 1},
-        {"replace(pos, m, s, n) from its own block", State::owned, "abcdefgh",
+        {"replace(pos, m, s, n) from its own block", State::sole, "abcdefgh",
          [](S& s, const S&) { s.replace(1, 2, s.c_str() + 3, 2); }, 1},
         {"replace(pos, m, s, n) from a sharer's block", State::shared, "abcdefgh",
          [](S& s, const S& sharer) { s.replace(1, 2, sharer.c_str() + 3, 2); }, 1},
-        {"assign(first, last) from its own block", State::owned, "abcdefgh",
+        {"assign(first, last) from its own block", State::sole, "abcdefgh",
          [](S& s, const S&) { s.assign(s.c_str() + 1, s.c_str() + 4); }, 1},
     };
     for (const Row& row : rows) {
@@ -151,22 +151,22 @@ TYPED_TEST(EditAlloc, AFailedRequestLeavesTheTextAndTheBlockAsTheyWere) {
         bool freezes_first; // an iterator form has frozen the string before it fails
     };
     const std::vector<Row> rows = {
-        {"append past the capacity", State::owned, [&](S& s) { s.append(forty); }, false},
+        {"append past the capacity", State::sole, [&](S& s) { s.append(forty); }, false},
         {"insert past the capacity", State::frozen, [&](S& s) { s.insert(0, forty, 0, 30); },
          false},
         {"append to a shared string", State::shared, [&](S& s) { s += this->u('q'); }, false},
-        {"replace, growing past the capacity", State::owned,
+        {"replace, growing past the capacity", State::sole,
          [&](S& s) { s.replace(1, 1, forty.c_str(), 40); }, false},
         {"replace in a shared string", State::shared, [&](S& s) { s.replace(1, 1, forty, 0, 1); },
          false},
         {"erase in a shared string", State::shared, [&](S& s) { s.erase(1, 2); }, false},
         {"begin() of a shared string", State::shared, [&](S& s) { s.begin(); }, false},
-        {"insert(pos, str) of itself", State::owned, [&](S& s) { s.insert(2, s); }, false},
-        {"resize past the capacity", State::owned, [&](S& s) { s.resize(40); }, false},
+        {"insert(pos, str) of itself", State::sole, [&](S& s) { s.insert(2, s); }, false},
+        {"resize past the capacity", State::sole, [&](S& s) { s.resize(40); }, false},
         {"reserve", State::frozen, [&](S& s) { s.reserve(100); }, false},
-        {"insert(it, n, ch) past the capacity", State::owned,
+        {"insert(it, n, ch) past the capacity", State::sole,
          [&](S& s) { s.insert(s.begin(), 40, this->u('q')); }, true},
-        {"assign(first, last) past the capacity", State::owned,
+        {"assign(first, last) past the capacity", State::sole,
          [&](S& s) { s.assign(forty.c_str(), forty.c_str() + 40); }, true},
     };
     for (const Row& row : rows) {

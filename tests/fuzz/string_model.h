@@ -545,7 +545,7 @@ private:
         text_.clear();
     }
 
-    // A new private block of n | 31 units holding as many of the units as fit.
+    // A new sole block of n | 31 units holding as many of the units as fit.
     void copy_block(unsigned n) {
         unsigned r = n | 31;
         if (r > max)

@@ -41,7 +41,7 @@ void work(shared_state& shared, int id) {
         }
 
         // Copies of one block, taken and dropped on every thread at once, and
-        // only read: a copy made private inside the library (a writable access,
+        // only read: a copy made sole inside the library (a writable access,
         // an edit) drops its share there, where the sanitizer cannot see it, and
         // the last owner giving the block back on another thread would then be
         // reported as racing with the library's copying of the units.

@@ -14,10 +14,10 @@
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include "platform/cpu.h"
+#include "platform/internal/cpu.h"
 #endif
 #include "string/char_traits.h"
-#include "string/wide_scan.h"
+#include "string/internal/wide_scan.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "module/exit_list.h"
-#include "platform/loader.h"
+#include "base/internal/exit_list.h"
+#include "platform/internal/loader.h"
+#include "platform/internal/runtime.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ void run_b() { trace += "B"; }
 void run_c() { trace += "C"; }
 
 TEST(ExitList, RunsEveryFunctionOnceNewestFirstSkippingEmptyEntries) {
-    zub::exit_list list;
-    list.create();
+    zub::exit_list list(zub::platform::resize_block, zub::platform::free_block);
+    list.reset();
     trace.clear();
     EXPECT_EQ(list.add(run_a), 0);
     EXPECT_EQ(list.add(nullptr), 0);
@@ -30,13 +31,13 @@ TEST(ExitList, RunsEveryFunctionOnceNewestFirstSkippingEmptyEntries) {
 }
 
 int grants = 0;
-void* limited_resize(void* block, std::size_t size) {
+void* limited_resize(void* block, zub::exit_list::size_type size) {
     return grants-- > 0 ? std::realloc(block, size) : nullptr;
 }
 
 TEST(ExitList, RegistrationThatCannotExtendTheListFailsAndKeepsIt) {
-    zub::exit_list list(limited_resize);
-    list.create();
+    zub::exit_list list(limited_resize, zub::platform::free_block);
+    list.reset();
     grants = 0;
     trace.clear();
     EXPECT_EQ(list.add(run_a), -1);

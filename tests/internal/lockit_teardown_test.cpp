@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "lock/lockit.h"
-#include "platform/loader.h"
-#include "platform/sync.h"
+#include "platform/internal/loader.h"
+#include "platform/internal/sync.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 
 #include "support/probe.h"
 #include "support/raised.h"
-#include "support/probe.h"
 
 namespace {
 
@@ -68,7 +67,7 @@ protected:
     }
     static void TearDownTestSuite() { big.reset(); }
 
-    static inline std::unique_ptr<zub::string> big; // private, max_size() units
+    static inline std::unique_ptr<zub::string> big; // sole, max_size() units
 };
 
 // What a refused edit must leave: the block, the length, the capacity, the share
@@ -149,7 +148,7 @@ TEST_F(StringLimits, AStringOfMaxSizeUnitsRefusesEveryLongerEditAndChangesNothin
         for (const Row& row : rows) {
             if (shared && row.unshares_first)
                 continue;
-            SCOPED_TRACE(std::string(row.name) + (shared ? ", shared" : ", private"));
+            SCOPED_TRACE(std::string(row.name) + (shared ? ", shared" : ", sole"));
             const Kept before = kept(s);
             EXPECT_STREQ(probe::name(probe::raised_by([&] { row.op(s); })),
                          probe::name(Raised::length_error));

@@ -6,11 +6,11 @@
 // section protects, and the section's own set-up, are checked variables, so a
 // hand-over that orders nothing is reported as a data race.
 //
-// The section's steps mirror platform/sync.h and take its named orderings. The
+// The section's steps mirror platform/linux/sync.h and take its named orderings. The
 // lock state's steps mirror lock/lockit.cpp, which changes the state only
 // through the platform's ReadAcquire, WriteRelease and the interlocked
 // operations (full barriers): the orderings those names give.
-#include "platform/sync.h"
+#include "platform/internal/sync.h"
 
 #include "model.h"
 

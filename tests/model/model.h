@@ -25,7 +25,7 @@ namespace model {
 enum weakening {
     none,
     count_drop,   // the drop of a share
-    count_alone,  // the reading that finds the block private
+    count_alone,  // the reading that finds the block sole
     section_pass, // the lock's word given back as its holder leaves
     state_ready,  // the store that makes the lock state ready
 };
@@ -95,7 +95,7 @@ inline int verdict(const outcome& all) {
     if (weakened == none)
         return all.failed == 0 ? 0 : 1;
     static const char* const names[] = {
-        "none", "the drop of a share", "the reading that finds a block private",
+        "none", "the drop of a share", "the reading that finds a block sole",
         "the section's release on leave", "the store of the ready lock state"};
     std::printf("weakened to relaxed, %s: %s\n", names[weakened],
                 all.raced != 0 ? "a race was found, as it must be" : "NO RACE FOUND");

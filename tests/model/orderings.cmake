@@ -26,18 +26,18 @@ no_literal_order("${text}" "string/share_count.h")
 
 # The section's code in sync.h: from the struct up to the interlocked operations,
 # which the lock state uses and whose names are their orderings.
-read_without_constants(platform/sync.h section_order text)
+read_without_constants(platform/linux/sync.h section_order text)
 string(FIND "${text}" "struct CRITICAL_SECTION {" begin)
 string(FIND "${text}" "InterlockedExchange(" end)
 if(begin LESS 0 OR end LESS begin)
-  message(SEND_ERROR "platform/sync.h: the section's code is not where it was looked for")
+  message(SEND_ERROR "platform/linux/sync.h: the section's code is not where it was looked for")
 else()
   math(EXPR length "${end} - ${begin}")
   string(SUBSTRING "${text}" ${begin} ${length} section)
-  no_literal_order("${section}" "platform/sync.h, the section")
+  no_literal_order("${section}" "platform/linux/sync.h, the section")
 endif()
-file(READ ${SOURCE}/platform/sync.cpp text)
-no_literal_order("${text}" "platform/sync.cpp")
+file(READ ${SOURCE}/platform/linux/sync.cpp text)
+no_literal_order("${text}" "platform/linux/sync.cpp")
 
 file(READ ${SOURCE}/lock/lockit.cpp text)
 string(REGEX MATCHALL "__atomic_[a-z_]+|std::atomic|__ATOMIC_[A-Z_]+" found "${text}")

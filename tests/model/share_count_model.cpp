@@ -7,7 +7,7 @@
 // deallocation, is reported as a data race.
 //
 // The steps mirror share_count.h (take_share, drop_share, release_block, the
-// reading that finds the block private, freeze); the orderings, the limit and
+// reading that finds the block sole, freeze); the orderings, the limit and
 // the frozen mark are that header's own. The plain path of a process with one
 // thread is left out: it ends when that thread creates another, and the creation
 // happens-before everything the new thread does.

@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 
+#include "storage_rows.h"
 #include "zubcprt.h"
 
 namespace probe {
@@ -69,22 +70,22 @@ unsigned share_count(const S& s) {
                            __ATOMIC_RELAXED);
 }
 
-enum class State { none, owned, shared, frozen };
+using State = storage_rows::state;
 
 template <class S>
 State state(const S& s) {
     if (!has_storage(s))
         return State::none;
     const unsigned n = share_count(s);
-    return n == 0 ? State::owned : n == 255 ? State::frozen : State::shared;
+    return n == 0 ? State::sole : n == 255 ? State::frozen : State::shared;
 }
 
 inline const char* name(State s) {
     switch (s) {
     case State::none:
         return "none";
-    case State::owned:
-        return "private";
+    case State::sole:
+        return "sole";
     case State::shared:
         return "shared";
     case State::frozen:
@@ -106,7 +107,7 @@ Host<C> to_host(const zub::basic_string<C>& s) {
 }
 
 // Built with the counted assignment only, so the helpers need nothing beyond the
-// string's core: a private block of capacity n | 31, or no storage for n = 0.
+// string's core: a sole block of capacity n | 31, or no storage for n = 0.
 template <class S>
 S assigned(const typename S::value_type* units, unsigned n) {
     S s;

@@ -66,12 +66,12 @@ void expect_after(const Subject<S>& x, State start, const After& want, const cha
 
 // Runs every row of a storage-state table from each starting state of ascii: a
 // row has a name, an operation op on S&, and the After it expects from each state
-// (none, owned, shared, frozen). extra(row, s, start) adds a row's own checks.
+// (none, sole, shared, frozen). extra(row, s, start) adds a row's own checks.
 template <class S, class Row, class Extra>
 void expect_state_rows(const std::vector<Row>& rows, const char* ascii, Extra extra) {
     for (const Row& row : rows) {
-        const State starts[] = {State::none, State::owned, State::shared, State::frozen};
-        const After* wants[] = {&row.none, &row.owned, &row.shared, &row.frozen};
+        const State starts[] = {State::none, State::sole, State::shared, State::frozen};
+        const After* wants[] = {&row.none, &row.sole, &row.shared, &row.frozen};
         for (unsigned k = 0; k < 4; ++k) {
             SCOPED_TRACE(std::string(row.name) + " " + describe(starts[k]));
             Subject<S> x(starts[k], ascii);

@@ -3,7 +3,6 @@
 // of a required family is exported, with the right version and kind.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -105,10 +104,10 @@ Library read_library(const char* path) {
     return elf::read_file<Library>(path, [](const auto& image) { return read_elf(image); });
 }
 
-// The manifest: families of entries, each line "kind text [size=N] [win=NAME]" where kind is
-// fn or data (C++ names, default version) or cfn or cdata (plain C names, bound
-// only through an explicit version). A family given "@each" lines is expanded
-// once per line with its $NAME substitutions.
+// The manifest's entries as module/manifest.py lists them, one a line: family,
+// required (1 or 0), kind, table size in pointers (0 when not given) and the
+// demangled text, separated by tabs. Kinds: fn or data (C++ names, default
+// version), cfn or cdata (plain C names, bound only through an explicit version).
 struct Entry {
     std::string text;
     std::string kind;
@@ -117,88 +116,75 @@ struct Entry {
     long words = -1; // expected table size in pointers, when given
 };
 
-struct Family {
-    std::string name;
-    unsigned count = 0; // entries per instantiation
-    bool required = true;
-    std::vector<std::map<std::string, std::string>> each;
-    std::vector<std::string> lines;
-};
-
-std::string substitute(std::string line, const std::map<std::string, std::string>& vars) {
-    // Longer names first, so that $SS is not read as $S followed by S.
-    std::vector<std::pair<std::string, std::string>> ordered(vars.begin(), vars.end());
-    std::sort(ordered.begin(), ordered.end(),
-              [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
-    for (const auto& [name, value] : ordered)
-        for (std::size_t at; (at = line.find("$" + name)) != std::string::npos;)
-            line.replace(at, name.size() + 1, value);
-    return line;
-}
-
-std::vector<Family> read_families(const char* path, std::vector<std::string>& errors) {
+std::vector<Entry> read_entries(const char* path, std::vector<std::string>& errors) {
     std::ifstream in(path);
-    std::vector<Family> families;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        if (line.rfind("@family ", 0) == 0) {
-            // @family <name>: <count> [pending]
-            Family f;
-            const auto colon = line.rfind(':');
-            f.name = line.substr(8, colon - 8);
-            std::istringstream rest(line.substr(colon + 1));
-            std::string status;
-            rest >> f.count >> status;
-            f.required = status != "pending";
-            families.push_back(f);
-        } else if (line.rfind("@each ", 0) == 0 && !families.empty()) {
-            std::map<std::string, std::string> vars;
-            std::istringstream items(line.substr(6));
-            for (std::string item; std::getline(items, item, '|');) {
-                const auto eq = item.find('=');
-                vars[item.substr(0, eq)] = item.substr(eq + 1);
-            }
-            families.back().each.push_back(vars);
-        } else if (!families.empty()) {
-            families.back().lines.push_back(line);
-        } else {
-            errors.push_back("manifest line outside a family: " + line);
-        }
-    }
-    return families;
-}
-
-std::vector<Entry> expand(const std::vector<Family>& families, std::vector<std::string>& errors) {
+    if (!in)
+        errors.push_back(std::string("cannot read ") + path);
     std::vector<Entry> entries;
-    for (const Family& f : families) {
-        if (f.lines.size() != f.count)
-            errors.push_back(f.name + ": " + std::to_string(f.lines.size()) +
-                             " entries listed, the family has " + std::to_string(f.count));
-        std::vector<std::map<std::string, std::string>> each = f.each;
-        if (each.empty())
-            each.emplace_back();
-        for (const auto& vars : each)
-            for (const std::string& raw : f.lines) {
-                Entry e;
-                e.family = f.name;
-                e.required = f.required;
-                std::string line = substitute(raw, vars);
-                const auto win_at = line.find(" win="); // the Windows module's name
-                if (win_at != std::string::npos)
-                    line.erase(win_at);
-                const auto size_at = line.rfind(" size=");
-                if (size_at != std::string::npos) {
-                    e.words = std::stol(line.substr(size_at + 6));
-                    line.erase(size_at);
-                }
-                const auto space = line.find(' ');
-                e.kind = line.substr(0, space);
-                e.text = line.substr(space + 1);
-                entries.push_back(e);
-            }
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::istringstream items(line);
+        for (std::string item; std::getline(items, item, '\t');)
+            fields.push_back(item);
+        if (fields.size() != 5) {
+            errors.push_back("not an entry: " + line);
+            continue;
+        }
+        Entry e;
+        e.family = fields[0];
+        e.required = fields[1] == "1";
+        e.kind = fields[2];
+        const long size = std::stol(fields[3]);
+        e.words = size > 0 ? size : -1;
+        e.text = fields[4];
+        entries.push_back(e);
     }
     return entries;
+}
+
+// The symbol names a committed list gives, with whether each is the default version.
+using Listed = std::map<std::string, bool>;
+
+// The package's symbols file: " name@VERSION minimal-version" lines (the versions
+// are kept by hand); the version node's own symbol is left out.
+Listed read_symbols_file(const char* path, std::vector<std::string>& errors) {
+    std::ifstream in(path);
+    if (!in)
+        errors.push_back(std::string("cannot read ") + path);
+    Listed listed;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] != ' ')
+            continue; // the header and its fields
+        std::istringstream words(line);
+        std::string symbol, minimal;
+        words >> symbol >> minimal;
+        const auto at = symbol.find('@');
+        if (at == std::string::npos || symbol.substr(at + 1) != kVersion || minimal.empty()) {
+            errors.push_back("not a symbol line of " + std::string(kVersion) + ": " + line);
+            continue;
+        }
+        if (symbol.substr(0, at) != kVersion)
+            listed[symbol.substr(0, at)] = true; // the file does not tell @ from @@
+    }
+    return listed;
+}
+
+// The ABI baseline's symbol tables: <elf-symbol name='...' ... is-default-version='yes'.
+Listed read_abi_baseline(const char* path, std::vector<std::string>& errors) {
+    std::ifstream in(path);
+    if (!in)
+        errors.push_back(std::string("cannot read ") + path);
+    Listed listed;
+    const std::string open = "<elf-symbol name='";
+    for (std::string line; std::getline(in, line);) {
+        const auto at = line.find(open);
+        if (at == std::string::npos)
+            continue;
+        const auto from = at + open.size();
+        const std::string name = line.substr(from, line.find('\'', from) - from);
+        listed[name] = line.find("is-default-version='yes'") != std::string::npos;
+    }
+    return listed;
 }
 
 class Surface : public ::testing::Test {
@@ -206,8 +192,7 @@ protected:
     static void SetUpTestSuite() {
         lib_ = new Library(read_library(ZUBCPRT_LIBRARY));
         errors_ = new std::vector<std::string>;
-        entries_ =
-            new std::vector<Entry>(expand(read_families(ZUBCPRT_MANIFEST, *errors_), *errors_));
+        entries_ = new std::vector<Entry>(read_entries(ZUBCPRT_SURFACE_LIST, *errors_));
     }
     static void TearDownTestSuite() {
         delete lib_;
@@ -274,6 +259,38 @@ TEST_F(Surface, EveryEntryOfABuiltFamilyIsExported) {
         if (e.required) {
             EXPECT_TRUE(exported.count(e.text)) << "missing (" << e.family << "): " << e.text;
         }
+}
+
+TEST_F(Surface, TheCommittedListsNameExactlyTheExportedSymbols) {
+    // What the manifest cannot give: the package's minimal versions and the ABI
+    // baseline's types. Both must name the very symbols the library exports.
+    struct List {
+        const char* path;
+        Listed (*read)(const char*, std::vector<std::string>&);
+        bool tells_default_version;
+    };
+    const List lists[] = {{ZUBCPRT_SYMBOLS_FILE, read_symbols_file, false},
+                          {ZUBCPRT_ABI_BASELINE, read_abi_baseline, true}};
+    for (const List& list : lists) {
+        SCOPED_TRACE(list.path);
+        std::vector<std::string> errors;
+        Listed listed = list.read(list.path, errors);
+        for (const std::string& e : errors)
+            ADD_FAILURE() << e;
+        for (const Symbol& s : lib_->exports) {
+            const auto found = listed.find(s.name);
+            if (found == listed.end()) {
+                ADD_FAILURE() << "exported but not listed: " << s.name;
+                continue;
+            }
+            if (list.tells_default_version) {
+                EXPECT_EQ(found->second, s.default_version) << s.name;
+            }
+            listed.erase(found);
+        }
+        for (const auto& [name, default_version] : listed)
+            ADD_FAILURE() << "listed but not exported: " << name;
+    }
 }
 
 TEST_F(Surface, NoSymbolIsUniqueSoTheLibraryCanUnload) {

@@ -55,7 +55,7 @@ public:
         second = copy;
         bool ok = probe::to_host(copy) == expected_;
         const U unit = static_cast<U>('a' + i % 26);
-        copy += unit; // leaves the shared block for a private one
+        copy += unit; // leaves the shared block for one of its own
         ok &= probe::to_host(second) == expected_ && probe::to_host(shared_) == expected_;
 
         const unsigned pos = i % 7;
@@ -186,9 +186,9 @@ int main(int argc, char** argv) {
 
     bool ok = check(failures == 0, "every round read what it expected");
     ok &= check(shared.narrow.c_str() == narrow_block && probe::share_count(shared.narrow) == 0,
-                "the narrow block is private to its owner again");
+                "the narrow block is its owner's alone again");
     ok &= check(shared.wide.c_str() == wide_block && probe::share_count(shared.wide) == 0,
-                "the wide block is private to its owner again");
+                "the wide block is its owner's alone again");
     ok &= check(probe::to_host(shared.narrow) == probe::host<zub::string>(text) &&
                     probe::to_host(shared.wide) == probe::host<zub::wstring>(text),
                 "the shared texts never changed");

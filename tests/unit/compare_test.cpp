@@ -260,16 +260,16 @@ TYPED_TEST(ConcatTest, TheResultTakesOverTheTemporarysStorage) {
     for (const S& r : {empty_text + a, none + a}) {
         EXPECT_EQ(probe::to_host(r), probe::to_host(a));
         EXPECT_NE(r.c_str(), a.c_str());
-        EXPECT_EQ(probe::state(r), probe::State::owned);
+        EXPECT_EQ(probe::state(r), probe::State::sole);
         EXPECT_EQ(probe::share_count(a), 0u);
     }
 
     // A real append unshares the temporary first: the result owns a block of
-    // its own and the left operand is back to private.
+    // its own and the left operand is back to sole.
     const S r = a + a;
     EXPECT_EQ(probe::to_host(r), probe::to_host(TestFixture::make("leftleft")));
     EXPECT_EQ(probe::to_host(a), probe::to_host(TestFixture::make("left")));
-    EXPECT_EQ(probe::state(r), probe::State::owned);
+    EXPECT_EQ(probe::state(r), probe::State::sole);
     EXPECT_EQ(probe::share_count(a), 0u);
 
     const S z = a + C(0);
@@ -289,7 +289,7 @@ TYPED_TEST(ConcatTest, TheHandOverFollowsTheSharingRules) {
     frozen.begin();
     const S from_frozen = frozen + empty_text;
     EXPECT_NE(from_frozen.c_str(), frozen.c_str());
-    EXPECT_EQ(probe::state(from_frozen), probe::State::owned);
+    EXPECT_EQ(probe::state(from_frozen), probe::State::sole);
     EXPECT_EQ(probe::state(frozen), probe::State::frozen);
 
     const S a = TestFixture::make("popular");
@@ -298,7 +298,7 @@ TYPED_TEST(ConcatTest, TheHandOverFollowsTheSharingRules) {
     const S r = a + empty_text; // the temporary takes the last share
     EXPECT_NE(r.c_str(), a.c_str());
     EXPECT_EQ(probe::to_host(r), probe::to_host(a));
-    EXPECT_EQ(probe::state(r), probe::State::owned);
+    EXPECT_EQ(probe::state(r), probe::State::sole);
     EXPECT_EQ(probe::share_count(a), 253u);
 }
 

@@ -145,7 +145,7 @@ TYPED_TEST(MessageErrorTest, DeletionThroughAnyBaseRunsTheMostDerivedDestructor)
     EXPECT_EQ(probe::share_count(message), 0u) << "each destructor released its share";
 }
 
-TEST(MessageError, AMessageFromAFrozenStringIsAPrivateCopy) {
+TEST(MessageError, AMessageFromAFrozenStringIsASoleCopy) {
     zub::string source("frozen");
     probe::Storage<zub::string>::freeze(source);
     const zub::length_error e(source);

@@ -28,14 +28,14 @@ protected:
     static probe::Host<C> text(const S& s) { return probe::to_host(s); }
     static unsigned count(const S& s) { return probe::share_count(s); }
 
-    // A private string holding `ascii` in a block of `capacity` units (31, 63, ...).
+    // A sole string holding `ascii` in a block of `capacity` units (31, 63, ...).
     static S in_block(const std::string& ascii, unsigned capacity) {
         S s = make(ascii + std::string(capacity - ascii.size(), '#'));
         s.assign(s, 0, static_cast<unsigned>(ascii.size())); // keeps the block
         return s;
     }
 
-    // Brings a private string into `state`; a shared one gets its other owner in
+    // Brings a sole string into `state`; a shared one gets its other owner in
     // `others`.
     static void enter(State state, S& s, std::deque<S>& others) {
         if (state == State::shared)
@@ -106,14 +106,14 @@ TYPED_TEST(StorageTest, ANewValueGetsItsLengthWithTheFiveLowBitsSet) {
         S s;
         s.assign(units.data(), c.length);
         EXPECT_EQ(s.capacity(), c.capacity) << c.length;
-        EXPECT_EQ(probe::state(s), State::owned) << c.length;
+        EXPECT_EQ(probe::state(s), State::sole) << c.length;
         EXPECT_EQ(this->text(s), this->host(ascii));
         this->expect_sound(s);
     }
     const auto abc = probe::units<S>("abc");
     const S from_text(abc.c_str());
     EXPECT_EQ(from_text.capacity(), 31u);
-    EXPECT_EQ(probe::state(from_text), State::owned);
+    EXPECT_EQ(probe::state(from_text), State::sole);
     EXPECT_EQ(this->text(from_text), this->host("abc"));
 }
 
@@ -129,7 +129,7 @@ TYPED_TEST(StorageTest, GrowthKeepingTheUnitsIsLinearAndNeverShrinks) {
         EXPECT_TRUE(Private::grow(s, step.n, false));
         EXPECT_EQ(s.capacity(), step.capacity) << step.n;
         EXPECT_EQ(this->text(s), this->host("abc")) << "the units move with the string";
-        EXPECT_EQ(probe::state(s), State::owned);
+        EXPECT_EQ(probe::state(s), State::sole);
         this->expect_sound(s);
     }
 }
@@ -184,14 +184,14 @@ TYPED_TEST(StorageTest, CopiesOfAWholeStringShareItsBlock) {
             EXPECT_EQ(third.c_str(), source.c_str());
             EXPECT_EQ(this->count(source), 2u) << "two more owners";
         }
-        EXPECT_EQ(this->count(source), 0u) << "private again";
+        EXPECT_EQ(this->count(source), 0u) << "sole again";
         EXPECT_EQ(this->text(source), this->host("shared text"));
     }
     // The original may go first: the copy keeps the block.
     auto* source = new S(this->make("first"));
     const S copy(*source);
     delete source;
-    EXPECT_EQ(probe::state(copy), State::owned);
+    EXPECT_EQ(probe::state(copy), State::sole);
     EXPECT_EQ(this->text(copy), this->host("first"));
 }
 
@@ -209,11 +209,11 @@ TYPED_TEST(StorageTest, EmptyFrozenAndCrowdedSourcesAreCopiedNotShared) {
     Private::freeze(frozen);
     const S of_frozen(frozen);
     EXPECT_NE(of_frozen.c_str(), frozen.c_str());
-    EXPECT_EQ(probe::state(of_frozen), State::owned);
+    EXPECT_EQ(probe::state(of_frozen), State::sole);
     EXPECT_EQ(this->text(of_frozen), this->host("frozen"));
     EXPECT_EQ(this->count(frozen), 255u) << "the frozen block stays with its owner";
 
-    // 255 owners: the count is 254, and the next copy gets a private block.
+    // 255 owners: the count is 254, and the next copy gets a sole block.
     const S source = this->make("crowd");
     std::deque<S> owners;
     for (int i = 0; i < 254; ++i)
@@ -223,7 +223,7 @@ TYPED_TEST(StorageTest, EmptyFrozenAndCrowdedSourcesAreCopiedNotShared) {
         S late;
         late = *from;
         EXPECT_NE(late.c_str(), source.c_str());
-        EXPECT_EQ(probe::state(late), State::owned);
+        EXPECT_EQ(probe::state(late), State::sole);
         EXPECT_EQ(this->text(late), this->host("crowd"));
         EXPECT_EQ(this->count(source), 254u);
     }
@@ -244,10 +244,10 @@ TYPED_TEST(StorageTest, SharingAssignmentOfAPart) {
         {0, S::npos, "abcdef", State::shared},
         {0, 6, "abcdef", State::shared},
         {0, 99, "abcdef", State::shared},
-        {0, 5, "abcde", State::owned},
-        {2, 2, "cd", State::owned},
-        {3, S::npos, "def", State::owned},
-        {5, 1, "f", State::owned},
+        {0, 5, "abcde", State::sole},
+        {2, 2, "cd", State::sole},
+        {3, S::npos, "def", State::sole},
+        {5, 1, "f", State::sole},
         {6, S::npos, "", State::none},
         {6, 0, "", State::none},
         {0, 0, "", State::none},
@@ -259,7 +259,7 @@ TYPED_TEST(StorageTest, SharingAssignmentOfAPart) {
             s.assign(source, c.pos, c.n);
             EXPECT_EQ(this->text(s), this->host(c.expected)) << c.pos << "," << c.n;
             EXPECT_EQ(probe::state(s), c.state) << c.pos << "," << c.n;
-            if (c.state == State::owned) {
+            if (c.state == State::sole) {
                 EXPECT_EQ(s.capacity(), 31u) << "trimmed from " << start_capacity;
             }
             this->expect_sound(s);
@@ -293,31 +293,6 @@ TYPED_TEST(StorageTest, PositionsBeyondTheSourceRaiseOutOfRangeAndChangeNothing)
 // apply it: the counted assignment and the sharing assignment of a part.
 TYPED_TEST(StorageTest, AssignmentOfANewValueAppliesTheTrimRuleInEveryState) {
     using S = TypeParam;
-    struct Case {
-        State state;
-        unsigned capacity, length; // before; capacity 0: no storage
-        bool same_block;
-        unsigned new_capacity; // 0: no storage
-        State new_state;
-    };
-    const Case cases[] = {
-        {State::none, 0, 0, false, 0, State::none},
-        {State::none, 0, 5, false, 31, State::owned},
-        {State::owned, 31, 0, false, 0, State::none},
-        {State::owned, 31, 20, true, 31, State::owned},
-        {State::owned, 31, 31, true, 31, State::owned},
-        {State::owned, 31, 32, false, 63, State::owned},
-        {State::owned, 63, 10, false, 31, State::owned},
-        {State::owned, 127, 3, false, 31, State::owned},
-        {State::owned, 127, 100, false, 127, State::owned}, // fits, but is above 31
-        {State::frozen, 31, 10, true, 31, State::frozen},
-        {State::frozen, 31, 40, false, 63, State::owned},
-        {State::frozen, 63, 10, false, 31, State::owned},
-        {State::frozen, 31, 0, false, 0, State::none},
-        {State::shared, 31, 3, false, 31, State::owned},
-        {State::shared, 63, 1, false, 31, State::owned},
-        {State::shared, 31, 0, false, 0, State::none},
-    };
     const std::string digits(200, '7');
     const S source = this->make("-" + digits);
     const auto units = probe::units<S>(digits);
@@ -326,14 +301,14 @@ TYPED_TEST(StorageTest, AssignmentOfANewValueAppliesTheTrimRuleInEveryState) {
         [&](S& s, unsigned n) { s.assign(source, 1, n); },
     };
     for (const auto& assign : forms) {
-        for (const Case& c : cases) {
+        for (const storage_rows::trim_row& c : storage_rows::trim_rows) {
             const std::string old_text = c.capacity > 31 ? std::string(40, 'o') : "old";
             S s = c.capacity == 0 ? S() : this->in_block(old_text, c.capacity);
             std::deque<S> others;
-            this->enter(c.state, s, others);
+            this->enter(c.start, s, others);
             const auto* before = s.c_str();
             assign(s, c.length);
-            const std::string where = std::string(probe::name(c.state)) + " " +
+            const std::string where = std::string(probe::name(c.start)) + " " +
                                       std::to_string(c.capacity) + " <- " +
                                       std::to_string(c.length);
             EXPECT_EQ(this->text(s), this->host(digits.substr(0, c.length))) << where;
@@ -354,7 +329,7 @@ TYPED_TEST(StorageTest, AssignmentOfANewValueAppliesTheTrimRuleInEveryState) {
 TYPED_TEST(StorageTest, SelfAssignmentKeepsTheUnitsAndUnshares) {
     using S = TypeParam;
     const std::string ascii("a\0b\0\0c", 6); // the lengths carry the zeros
-    for (State state : {State::owned, State::shared, State::frozen}) {
+    for (State state : {State::sole, State::shared, State::frozen}) {
         S s = this->make(ascii);
         std::deque<S> others;
         this->enter(state, s, others);
@@ -362,7 +337,7 @@ TYPED_TEST(StorageTest, SelfAssignmentKeepsTheUnitsAndUnshares) {
         S& alias = s;
         s = alias;
         EXPECT_EQ(this->text(s), this->host(ascii)) << probe::name(state);
-        EXPECT_EQ(probe::state(s), state == State::shared ? State::owned : state);
+        EXPECT_EQ(probe::state(s), state == State::shared ? State::sole : state);
         EXPECT_EQ(s.c_str() == before, state != State::shared) << probe::name(state);
         EXPECT_EQ(s.capacity(), 31u);
         for (const S& other : others) {
@@ -382,7 +357,7 @@ TYPED_TEST(StorageTest, SharingAssignmentFromItselfKeepsThePartInItsOwnBlock) {
     const Case cases[] = {
         {0, S::npos, "abcdef"}, {1, 3, "bcd"}, {0, 2, "ab"}, {4, S::npos, "ef"}, {5, 9, "f"},
         {6, S::npos, ""},       {0, 0, ""},    {3, 0, ""}};
-    for (State state : {State::owned, State::shared, State::frozen}) {
+    for (State state : {State::sole, State::shared, State::frozen}) {
         for (unsigned capacity : {31u, 127u}) { // no trim here: a large block stays
             for (const Case& c : cases) {
                 S s = this->in_block("abcdef", capacity);
@@ -396,8 +371,8 @@ TYPED_TEST(StorageTest, SharingAssignmentFromItselfKeepsThePartInItsOwnBlock) {
                 ASSERT_TRUE(probe::has_storage(s)) << where << ": the block is never given back";
                 if (state == State::shared) {
                     EXPECT_NE(s.c_str(), before) << where;
-                    EXPECT_EQ(probe::state(s), State::owned) << where;
-                    EXPECT_EQ(s.capacity(), 31u) << where << ": a private copy of 6 units";
+                    EXPECT_EQ(probe::state(s), State::sole) << where;
+                    EXPECT_EQ(s.capacity(), 31u) << where << ": a copy of its own of 6 units";
                     EXPECT_EQ(this->text(others.front()), this->host("abcdef")) << where;
                     EXPECT_EQ(this->count(others.front()), 0u) << where;
                 } else {
@@ -423,9 +398,9 @@ TYPED_TEST(StorageTest, CountedAssignmentFromItsOwnText) {
         unsigned new_capacity;
     };
     const Case cases[] = {
-        {State::owned, 31, 0, 8, true, 31},   {State::owned, 31, 0, 3, true, 31},
-        {State::owned, 31, 2, 4, true, 31},   {State::owned, 31, 3, 5, true, 31},
-        {State::owned, 127, 2, 4, false, 31}, {State::owned, 127, 0, 8, false, 31},
+        {State::sole, 31, 0, 8, true, 31},    {State::sole, 31, 0, 3, true, 31},
+        {State::sole, 31, 2, 4, true, 31},    {State::sole, 31, 3, 5, true, 31},
+        {State::sole, 127, 2, 4, false, 31},  {State::sole, 127, 0, 8, false, 31},
         {State::frozen, 31, 1, 3, true, 31},  {State::frozen, 63, 1, 3, false, 31},
         {State::shared, 31, 1, 3, false, 31}, {State::shared, 63, 2, 6, false, 31},
     };
@@ -442,14 +417,14 @@ TYPED_TEST(StorageTest, CountedAssignmentFromItsOwnText) {
         EXPECT_EQ(this->text(s), this->host(ascii.substr(c.pos, c.n))) << where;
         EXPECT_EQ(s.c_str() == before, c.same_block) << where;
         EXPECT_EQ(s.capacity(), c.new_capacity) << where;
-        EXPECT_EQ(probe::state(s), c.same_block ? c.state : State::owned) << where;
+        EXPECT_EQ(probe::state(s), c.same_block ? c.state : State::sole) << where;
         for (const S& other : others)
             EXPECT_EQ(this->text(other), this->host(ascii)) << where;
         this->expect_sound(s);
     }
 }
 
-TYPED_TEST(StorageTest, GrowPreparesAPrivateBlockForTheCaller) {
+TYPED_TEST(StorageTest, GrowPreparesAnUnsharedBlockForTheCaller) {
     using S = TypeParam;
     using Private = typename TestFixture::Private;
     struct Case {
@@ -461,27 +436,27 @@ TYPED_TEST(StorageTest, GrowPreparesAPrivateBlockForTheCaller) {
     };
     const Case cases[] = {
         // Keeping the units (every caller but the three assignments).
-        {State::shared, 31, 3, 5, false, true, false, 31, 3, State::owned},
-        {State::shared, 31, 3, 40, false, true, false, 63, 3, State::owned},
+        {State::shared, 31, 3, 5, false, true, false, 31, 3, State::sole},
+        {State::shared, 31, 3, 40, false, true, false, 63, 3, State::sole},
         {State::shared, 31, 3, 0, false, false, false, 0, 0, State::none},
-        {State::owned, 31, 3, 20, false, true, true, 31, 3, State::owned},
-        {State::owned, 31, 3, 40, false, true, false, 63, 3, State::owned},
-        {State::owned, 31, 3, 0, false, false, true, 31, 0, State::owned},
+        {State::sole, 31, 3, 20, false, true, true, 31, 3, State::sole},
+        {State::sole, 31, 3, 40, false, true, false, 63, 3, State::sole},
+        {State::sole, 31, 3, 0, false, false, true, 31, 0, State::sole},
         {State::frozen, 31, 3, 20, false, true, true, 31, 3, State::frozen},
-        {State::frozen, 31, 3, 40, false, true, false, 63, 3, State::owned},
+        {State::frozen, 31, 3, 40, false, true, false, 63, 3, State::sole},
         {State::frozen, 31, 3, 0, false, false, true, 31, 0, State::frozen},
         {State::none, 0, 0, 0, false, false, false, 0, 0, State::none},
-        {State::none, 0, 0, 7, false, true, false, 31, 0, State::owned},
+        {State::none, 0, 0, 7, false, true, false, 31, 0, State::sole},
         // For a whole new value, which the caller writes next.
-        {State::owned, 31, 3, 10, true, true, true, 31, 3, State::owned},
-        {State::owned, 127, 3, 10, true, true, false, 31, 0, State::owned},
-        {State::owned, 31, 3, 40, true, true, false, 63, 0, State::owned},
-        {State::owned, 31, 3, 0, true, false, false, 0, 0, State::none},
-        {State::frozen, 63, 3, 10, true, true, false, 31, 0, State::owned},
+        {State::sole, 31, 3, 10, true, true, true, 31, 3, State::sole},
+        {State::sole, 127, 3, 10, true, true, false, 31, 0, State::sole},
+        {State::sole, 31, 3, 40, true, true, false, 63, 0, State::sole},
+        {State::sole, 31, 3, 0, true, false, false, 0, 0, State::none},
+        {State::frozen, 63, 3, 10, true, true, false, 31, 0, State::sole},
         {State::none, 0, 0, 0, true, false, false, 0, 0, State::none},
         // A shared string takes along the units that fit its new block.
-        {State::shared, 31, 3, 2, true, true, false, 31, 3, State::owned},
-        {State::shared, 63, 40, 1, true, true, false, 31, 31, State::owned},
+        {State::shared, 31, 3, 2, true, true, false, 31, 3, State::sole},
+        {State::shared, 63, 40, 1, true, true, false, 31, 31, State::sole},
     };
     const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     for (const Case& c : cases) {
@@ -513,7 +488,7 @@ TYPED_TEST(StorageTest, SplitAndFreeze) {
     using S = TypeParam;
     using Private = typename TestFixture::Private;
     const std::string ascii("x\0y\0", 4);
-    for (State state : {State::none, State::owned, State::shared, State::frozen}) {
+    for (State state : {State::none, State::sole, State::shared, State::frozen}) {
         for (bool freeze : {false, true}) {
             S s = this->make(ascii);
             std::deque<S> others;
@@ -526,7 +501,7 @@ TYPED_TEST(StorageTest, SplitAndFreeze) {
             EXPECT_EQ(s.size(), length) << where;
             EXPECT_EQ(this->text(s), this->host(ascii.substr(0, length))) << where;
             EXPECT_EQ(s.c_str() == before, state != State::shared) << where;
-            State expected = state == State::shared ? State::owned : state;
+            State expected = state == State::shared ? State::sole : state;
             if (freeze && state != State::none)
                 expected = State::frozen;
             EXPECT_EQ(probe::state(s), expected) << where;
@@ -537,13 +512,13 @@ TYPED_TEST(StorageTest, SplitAndFreeze) {
             this->expect_sound(s);
         }
     }
-    // A frozen block never becomes shared again; a new block from _Copy is private.
+    // A frozen block never becomes shared again; a new block from _Copy is sole.
     S frozen = this->make("f");
     Private::freeze(frozen);
     Private::freeze(frozen);
     EXPECT_EQ(this->count(frozen), 255u);
     Private::copy(frozen, 40);
-    EXPECT_EQ(probe::state(frozen), State::owned);
+    EXPECT_EQ(probe::state(frozen), State::sole);
     EXPECT_EQ(frozen.capacity(), 63u);
     EXPECT_EQ(this->text(frozen), this->host("f"));
 }

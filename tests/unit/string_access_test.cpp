@@ -43,7 +43,7 @@ TYPED_TEST(StringAccess, WritableFormsFreezeAndReadOnlyFormsLeaveTheBlockAlone) 
         {"substr(1, 2)", [](S& s) { s.substr(1, 2); }, false},
     };
     for (const Row& row : rows)
-        for (State start : {State::owned, State::shared, State::frozen}) {
+        for (State start : {State::sole, State::shared, State::frozen}) {
             SCOPED_TRACE(std::string(row.name) + " " + probe::describe(start));
             probe::Subject<S> x(start, "abcde");
             row.op(x.s);
@@ -183,19 +183,19 @@ TYPED_TEST(StringAccess, SubstrOfTheWholeSharesUnlessFrozenOrAtTheLimit) {
         bool shares;
     };
     const Row rows[] = {
-        {"whole, private", State::owned, 0, npos, "abcd", State::shared, true},
-        {"whole by count, private", State::owned, 0, 4, "abcd", State::shared, true},
+        {"whole, sole", State::sole, 0, npos, "abcd", State::shared, true},
+        {"whole by count, sole", State::sole, 0, 4, "abcd", State::shared, true},
         {"whole, shared", State::shared, 0, npos, "abcd", State::shared, true},
-        {"whole, frozen", State::frozen, 0, npos, "abcd", State::owned, false},
-        {"a part", State::owned, 1, 2, "bc", State::owned, false},
-        {"all but the last", State::owned, 0, 3, "abc", State::owned, false},
-        {"from the end", State::owned, 4, 2, "", State::none, false},
-        {"nothing", State::owned, 1, 0, "", State::none, false},
+        {"whole, frozen", State::frozen, 0, npos, "abcd", State::sole, false},
+        {"a part", State::sole, 1, 2, "bc", State::sole, false},
+        {"all but the last", State::sole, 0, 3, "abc", State::sole, false},
+        {"from the end", State::sole, 4, 2, "", State::none, false},
+        {"nothing", State::sole, 1, 0, "", State::none, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         probe::Subject<S> x(row.start, "abcd");
-        const unsigned owners = row.start == State::owned ? 0 : probe::share_count(x.s);
+        const unsigned owners = row.start == State::sole ? 0 : probe::share_count(x.s);
         const S sub = std::as_const(x.s).substr(row.pos, row.n);
         EXPECT_EQ(probe::to_host(sub), this->host(row.text));
         EXPECT_EQ(probe::name(probe::state(sub)), probe::name(row.result));
@@ -210,14 +210,14 @@ TYPED_TEST(StringAccess, SubstrOfTheWholeSharesUnlessFrozenOrAtTheLimit) {
     EXPECT_THROW(S().substr(1, npos), zub::out_of_range);
 }
 
-TYPED_TEST(StringAccess, SubstrOfAStringWith255OwnersIsAPrivateCopy) {
+TYPED_TEST(StringAccess, SubstrOfAStringWith255OwnersIsASoleCopy) {
     using S = TypeParam;
     const S s = probe::make<S>("abcd");
     std::vector<S> owners(254, s); // count 254: 255 owners, the sharing limit
     ASSERT_EQ(probe::share_count(s), 254u);
     const S sub = s.substr(0, npos);
     EXPECT_NE(sub.c_str(), s.c_str());
-    EXPECT_EQ(probe::name(probe::state(sub)), probe::name(State::owned));
+    EXPECT_EQ(probe::name(probe::state(sub)), probe::name(State::sole));
     EXPECT_EQ(probe::share_count(s), 254u);
 }
 

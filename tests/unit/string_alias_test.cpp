@@ -112,7 +112,7 @@ TYPED_TEST(StringAlias, ASourceInsideTheStringActsAsACopyOfIt) {
     const char* const texts[] = {"abcdefgh", "abcdefghijklmnopqrstuvwxyz01234"};
     for (const Row<S>& r : rows<S>())
         for (const char* text : texts)
-            for (State start : {State::owned, State::shared, State::frozen}) {
+            for (State start : {State::sole, State::shared, State::frozen}) {
                 SCOPED_TRACE(std::string(r.name) + " on " + text + " " + probe::describe(start));
                 probe::Subject<S> x(start, text);
                 r.zub(x.s, x.s);

@@ -277,11 +277,11 @@ probe::Host<C> pattern(unsigned length, unsigned seed) {
 }
 
 enum Target { none, emptied, five, full, target_count };
-enum State { owned, shared, frozen, state_count };
 enum Source { no_source, empty_src, short_src, long_src, self_src, twin_src, source_count };
 
 const char* const target_names[] = {"no storage", "emptied", "5 units", "31 units (full)"};
-const char* const state_names[] = {"private", "shared", "frozen"};
+using probe::State;
+const State starts[] = {State::sole, State::shared, State::frozen};
 const char* const source_names[] = {"-", "empty", "4 units", "40 units", "itself", "a sharer"};
 
 template <class C>
@@ -309,12 +309,14 @@ constexpr unsigned counts[] = {0, 1, 3, 31, npos};
 constexpr unsigned cut_counts[] = {0, 1, 3, npos};
 
 struct Case {
-    int target, state, source;
+    int target;
+    State state;
+    int source;
     unsigned pos, m, spos, n, an, last;
 };
 
 std::string describe(const Case& c) {
-    std::string d = std::string(target_names[c.target]) + ", " + state_names[c.state];
+    std::string d = std::string(target_names[c.target]) + ", " + probe::name(c.state);
     if (c.source != no_source)
         d += std::string(", source ") + source_names[c.source];
     d += ", pos " + std::to_string(c.pos) + ", m " + std::to_string(c.m) + ", spos " +
@@ -348,9 +350,9 @@ protected:
             s.erase(0, npos); // an empty text that keeps its block
         }
         Z keeper;
-        if (c.state == shared)
+        if (c.state == State::shared)
             keeper = s;
-        else if (c.state == frozen)
+        else if (c.state == State::frozen)
             s.begin();
         const Z fixed = probe::from_host<C>(source_text<C>(c.source));
         Z twin;
@@ -373,7 +375,7 @@ protected:
             broken += " [length above capacity]";
         if (!probe::has_storage(s) && (s.size() != 0 || s.capacity() != 0))
             broken += " [length without storage]";
-        if (c.state == shared && probe::to_host(keeper) != text)
+        if (c.state == State::shared && probe::to_host(keeper) != text)
             broken += " [the string it shared with changed]";
         if (c.source == twin_src && probe::to_host(twin) != text)
             broken += " [the sharing source changed]";
@@ -436,7 +438,7 @@ protected:
             const std::vector<unsigned> cuts =
                 u & CUT ? std::vector<unsigned>(std::begin(cut_counts), std::end(cut_counts))
                         : std::vector<unsigned>{0};
-            for (int st = 0; st < state_count; ++st)
+            for (const State st : starts)
                 for (int src = sourced ? empty_src : no_source;
                      src < (sourced ? source_count : no_source + 1); ++src) {
                     const unsigned slen = src == self_src || src == twin_src

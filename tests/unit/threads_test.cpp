@@ -43,7 +43,7 @@ TYPED_TEST(SharedAcrossThreads, CopiesOnManyThreadsLeaveTheCountAsItWas) {
 }
 
 // Near the sharing limit the threads race for the last shares: the count never
-// passes the limit, and whoever loses gets a private copy.
+// passes the limit, and whoever loses gets a copy of its own.
 TYPED_TEST(SharedAcrossThreads, TheSharingLimitHoldsUnderRacingCopies) {
     const TypeParam source = this->text("limit");
     std::vector<TypeParam> sharers(250, source); // count 250

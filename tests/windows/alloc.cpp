@@ -3,6 +3,7 @@
 // the first request failing, the string settles for the exact size asked. The C
 // runtime's operator new fails in one of two ways, by returning null (without a
 // new handler, its default) or by raising (with one): every case runs under both.
+#include "../support/storage_rows.h"
 #include "tests.h"
 
 // Copies are what the cases are about.
@@ -46,7 +47,7 @@ void check_unchanged(unsigned int row, const S& s, const snapshot& before, const
 
 const char full[] = "0123456789012345678901234567890"; // 31 units: the block is full
 
-enum state { owned, shared, frozen };
+using storage_rows::state;
 
 template <class S>
 void failed_storage_leaves_the_string_unchanged() {
@@ -56,17 +57,17 @@ void failed_storage_leaves_the_string_unchanged() {
         void (*op)(S& s);
     };
     const row rows[] = {
-        {owned, full, [](S& s) { s += 'x'; }},
-        {owned, "abc", [](S& s) { s.reserve(100); }},
-        {owned, "abc", [](S& s) { s.assign(make<S>(full).c_str(), 31); }},
-        {shared, "abc", [](S& s) { s += 'x'; }},
-        {shared, "abc", [](S& s) { s.insert(0u, 1u, 'x'); }},
-        {shared, "abc", [](S& s) { s.erase(0, 1); }},
-        {shared, "abc", [](S& s) { s.begin(); }},
-        {shared, "abc", [](S& s) { s.replace(0, 1, 2, 'y'); }},
-        {frozen, "abc", [](S& s) { S copy(s); }},
-        {frozen, full, [](S& s) { s.append(s); }},
-        {owned, "abc", [](S& s) { s + s; }},
+        {state::sole, full, [](S& s) { s += 'x'; }},
+        {state::sole, "abc", [](S& s) { s.reserve(100); }},
+        {state::sole, "abc", [](S& s) { s.assign(make<S>(full).c_str(), 31); }},
+        {state::shared, "abc", [](S& s) { s += 'x'; }},
+        {state::shared, "abc", [](S& s) { s.insert(0u, 1u, 'x'); }},
+        {state::shared, "abc", [](S& s) { s.erase(0, 1); }},
+        {state::shared, "abc", [](S& s) { s.begin(); }},
+        {state::shared, "abc", [](S& s) { s.replace(0, 1, 2, 'y'); }},
+        {state::frozen, "abc", [](S& s) { S copy(s); }},
+        {state::frozen, full, [](S& s) { s.append(s); }},
+        {state::sole, "abc", [](S& s) { s + s; }},
     };
     for (unsigned int i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         const row& r = rows[i];
@@ -75,9 +76,9 @@ void failed_storage_leaves_the_string_unchanged() {
         {
             S s = make<S>(r.ascii);
             S sharer;
-            if (r.start == shared)
+            if (r.start == state::shared)
                 sharer = s;
-            if (r.start == frozen)
+            if (r.start == state::frozen)
                 s.begin();
             const snapshot before = snapshot_of(s);
             unsigned int raised = 0;
@@ -92,7 +93,7 @@ void failed_storage_leaves_the_string_unchanged() {
             pel_fail_allocations_from(0);
             ROW_EQUAL(at, raised, 1);
             check_unchanged(at, s, before, r.ascii);
-            if (r.start == shared)
+            if (r.start == state::shared)
                 ROW_EQUAL(at, share_count(sharer), 1);
         }
         ROW_EQUAL(at, pel_live_blocks(), live);

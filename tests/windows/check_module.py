@@ -11,9 +11,10 @@
       compiler names by itself), is the name in the export table, and the table
       holds no other.
   check_module.py imports DLL DEF... [--stand-ins FILE]
-      The module imports only the platform interface, and its import libraries'
-      definitions list nothing else (nor anything the loader's stand-ins, as
-      `peloader --stand-ins` prints them, do not give a library).
+      The module imports exactly the platform interface: what its import
+      libraries' definitions list, from the modules they name, each of it
+      something the loader's stand-ins (as `peloader --stand-ins` prints
+      them) give a library.
   check_module.py image MANIFEST DLL MAP
       Headers, load configuration and handler table, no initialisation at load
       and no thread-local storage, and the virtual tables slot by slot. MAP is
@@ -28,24 +29,6 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "module"))
 import manifest  # noqa: E402
-
-# What the module may import: the platform interface and the compiler's
-# exception support, all of it from these two modules.
-ALLOWED_IMPORTS = {
-    "msvcrt.dll": {
-        "??2@YAPAXI@Z", "??3@YAXPAX@Z",  # operator new, operator delete
-        "memcpy", "memmove", "memset", "memchr", "memcmp", "strlen", "wcslen", "iswctype",
-        "_purecall",
-        "??0exception@@QAE@ABQBD@Z", "??0exception@@QAE@ABV0@@Z", "??1exception@@UAE@XZ",
-        "??4exception@@QAEAAV0@ABV0@@Z", "?what@exception@@UBEPBDXZ", "??_7exception@@6B@",
-        "_CxxThrowException", "__CxxFrameHandler3",
-    },
-    "kernel32.dll": {
-        "InitializeCriticalSection", "EnterCriticalSection", "LeaveCriticalSection",
-        "DeleteCriticalSection", "InterlockedExchange", "InterlockedCompareExchange", "Sleep",
-        "DisableThreadLibraryCalls",
-    },
-}
 
 failures = []
 
@@ -336,7 +319,32 @@ def check_names(manifest_path, dll, objects):
           % (len(derived), len(derived & exported)))
 
 
+def read_def(path):
+    """The module and the names an import definition lists, without stdcall's
+    argument bytes (the import table names them without)."""
+    dll_name, names = None, []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            words = line.split(";")[0].split()
+            if not words:
+                continue
+            if words[0] == "LIBRARY":
+                dll_name = words[1].lower()
+            elif words[0] != "EXPORTS":
+                names.append(re.sub(r"@\d+$", "", words[0]))
+    return dll_name, names
+
+
 def check_imports(dll, defs, stand_ins):
+    # The import definitions are the platform interface: what the module may
+    # import, each name of it from the module the definition names.
+    interface = {}
+    for path in defs:
+        dll_name, names = read_def(path)
+        if dll_name is None or not names:
+            fail("%s names no module or lists nothing" % path)
+        interface[dll_name] = (path, names)
+
     print("import table of %s:" % os.path.basename(dll))
     imported = {}
     for key, block in readobj("--coff-imports", dll):
@@ -344,15 +352,14 @@ def check_imports(dll, defs, stand_ins):
             continue
         name = value(block, "Name")
         symbols = [re.sub(r" \(\d+\)$", "", s) for s in values(block, "Symbol")]
-        imported[name] = symbols
+        imported[name.lower()] = symbols
         print("  %s: %s" % (name, " ".join(symbols)))
     for dll_name, symbols in imported.items():
-        allowed = ALLOWED_IMPORTS.get(dll_name.lower())
-        if allowed is None:
+        if dll_name not in interface:
             fail("imports from %s, which is not a platform module" % dll_name)
             continue
         for s in symbols:
-            if s not in allowed:
+            if s not in interface[dll_name][1]:
                 fail("imports %s!%s, which is not in the platform interface" % (dll_name, s))
 
     library_stand_ins = None
@@ -363,20 +370,8 @@ def check_imports(dll, defs, stand_ins):
                 words = line.split()
                 if len(words) == 4 and words[3] == "library":
                     library_stand_ins.add((words[0].lower(), words[1]))
-    for path in defs:
-        dll_name, names = None, []
-        with open(path, encoding="utf-8") as f:
-            for line in f:
-                words = line.split(";")[0].split()
-                if not words:
-                    continue
-                if words[0] == "LIBRARY":
-                    dll_name = words[1].lower()
-                elif words[0] != "EXPORTS":
-                    names.append(re.sub(r"@\d+$", "", words[0]))  # stdcall's argument bytes
+    for dll_name, (path, names) in interface.items():
         for n in names:
-            if n not in ALLOWED_IMPORTS.get(dll_name, set()):
-                fail("%s lists %s, which is not in the platform interface" % (path, n))
             if library_stand_ins is not None and (dll_name, n) not in library_stand_ins:
                 fail("%s lists %s, which the loader does not give a library" % (path, n))
         unused = set(names) - set(imported.get(dll_name, []))

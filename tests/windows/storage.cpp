@@ -1,19 +1,20 @@
 // The storage rules on both unit types: capacities as a string grows, sharing
 // and its limit, the frozen mark, and the trim rule of assignment. One body
-// serves std::string and std::wstring; the rows are those of the library's own
-// storage tables.
+// serves std::string and std::wstring; the trim rule's rows are shared with the
+// unit tests (storage_rows.h).
+#include "../support/storage_rows.h"
 #include "tests.h"
 
 namespace {
 
-enum state { none, owned, shared, frozen };
+using storage_rows::state;
 
 template <class S>
 state state_of(const S& s) {
     if (fields_of(s).text == nullptr)
-        return none;
+        return state::none;
     const unsigned int count = share_count(s);
-    return count == 0 ? owned : count == 255 ? frozen : shared;
+    return count == 0 ? state::sole : count == 255 ? state::frozen : state::shared;
 }
 
 template <class S>
@@ -41,11 +42,11 @@ void appends_grow_capacity_by_32() {
         }
     }
     PEL_CHECK_EQUAL(row, sizeof steps / sizeof steps[0]);
-    PEL_CHECK_EQUAL(state_of(s), owned);
+    PEL_CHECK_EQUAL(state_of(s), state::sole);
 }
 
 template <class S>
-void the_255th_owner_gets_a_private_copy() {
+void the_255th_owner_gets_a_sole_copy() {
     const unsigned int live = pel_live_blocks();
     {
         const S source = make<S>("crowd");
@@ -58,7 +59,7 @@ void the_255th_owner_gets_a_private_copy() {
         const S late(owners[100]);
         PEL_CHECK(late.c_str() != source.c_str());
         PEL_CHECK(holds(late, "crowd"));
-        PEL_CHECK_EQUAL(state_of(late), owned);
+        PEL_CHECK_EQUAL(state_of(late), state::sole);
         PEL_CHECK_EQUAL(share_count(source), 254);
         PEL_CHECK_EQUAL(pel_live_blocks(), live + 2);
 
@@ -72,7 +73,7 @@ void the_255th_owner_gets_a_private_copy() {
 }
 
 template <class S>
-void begin_freezes_and_copies_of_frozen_are_private() {
+void begin_freezes_and_copies_of_frozen_are_sole() {
     S s = make<S>("frozen");
     S sharer(s);
     PEL_CHECK_EQUAL(share_count(s), 1);
@@ -85,7 +86,7 @@ void begin_freezes_and_copies_of_frozen_are_private() {
     const S copy(s);
     PEL_CHECK(copy.c_str() != s.c_str());
     PEL_CHECK(holds(copy, "frozen"));
-    PEL_CHECK_EQUAL(state_of(copy), owned);
+    PEL_CHECK_EQUAL(state_of(copy), state::sole);
     PEL_CHECK_EQUAL(share_count(s), 255);
     *it = 'F'; // reaches the one string that handed it out
     PEL_CHECK(holds(s, "Frozen"));
@@ -99,37 +100,19 @@ struct subject {
     S s;
     S sharer;
     subject(state start, unsigned int capacity) {
-        if (start == none)
+        if (start == state::none)
             return;
         s = capacity > 31 ? make<S>("oooooooooooooooooooooooooooooooooooooooo") : make<S>("old");
         s.reserve(capacity);
-        if (start == shared)
+        if (start == state::shared)
             sharer = s;
-        if (start == frozen)
+        if (start == state::frozen)
             s.begin();
     }
 };
 
 template <class S>
 void assignment_of_a_new_value_trims() {
-    struct row {
-        state start;
-        unsigned int capacity, length; // before; capacity 0: no storage
-        bool same_block;
-        unsigned int new_capacity; // 0: no storage
-        state new_state;
-    };
-    const row rows[] = {
-        {none, 0, 0, false, 0, none},         {none, 0, 5, false, 31, owned},
-        {owned, 31, 0, false, 0, none},       {owned, 31, 20, true, 31, owned},
-        {owned, 31, 31, true, 31, owned},     {owned, 31, 32, false, 63, owned},
-        {owned, 63, 10, false, 31, owned},    {owned, 127, 3, false, 31, owned},
-        {owned, 127, 100, false, 127, owned}, // fits, but is above 31
-        {frozen, 31, 10, true, 31, frozen},   {frozen, 31, 40, false, 63, owned},
-        {frozen, 63, 10, false, 31, owned},   {frozen, 31, 0, false, 0, none},
-        {shared, 31, 3, false, 31, owned},    {shared, 63, 1, false, 31, owned},
-        {shared, 31, 0, false, 0, none},
-    };
     char digits[201];
     for (unsigned int i = 0; i < 200; ++i)
         digits[i] = static_cast<char>('0' + i % 10);
@@ -137,8 +120,9 @@ void assignment_of_a_new_value_trims() {
     const S digit_units = make<S>(digits);
     const unsigned int live = pel_live_blocks();
     for (unsigned int form = 0; form < 2; ++form) {
-        for (unsigned int i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-            const row& r = rows[i];
+        for (unsigned int i = 0;
+             i < sizeof storage_rows::trim_rows / sizeof storage_rows::trim_rows[0]; ++i) {
+            const storage_rows::trim_row& r = storage_rows::trim_rows[i];
             // the sharing assignment's rows from 100
             const unsigned int at = first_row<S>() + form * 100 + i;
             {
@@ -153,9 +137,9 @@ void assignment_of_a_new_value_trims() {
                 ROW_CHECK(at, x.s.compare(0, r.length, digit_units, 0, r.length) == 0);
                 ROW_EQUAL(at, state_of(x.s), r.new_state);
                 ROW_EQUAL(at, x.s.capacity(), r.new_capacity);
-                if (r.new_state != none)
+                if (r.new_state != state::none)
                     ROW_EQUAL(at, fields_of(x.s).text == before, r.same_block);
-                if (r.start == shared) {
+                if (r.start == state::shared) {
                     ROW_EQUAL(at, share_count(x.sharer), 0);
                     ROW_EQUAL(at, x.sharer.capacity(), r.capacity);
                 }
@@ -191,14 +175,14 @@ PEL_CASE(appends_grow_capacity_by_32) {
     appends_grow_capacity_by_32<std::wstring>();
 }
 
-PEL_CASE(the_255th_owner_gets_a_private_copy) {
-    the_255th_owner_gets_a_private_copy<std::string>();
-    the_255th_owner_gets_a_private_copy<std::wstring>();
+PEL_CASE(the_255th_owner_gets_a_sole_copy) {
+    the_255th_owner_gets_a_sole_copy<std::string>();
+    the_255th_owner_gets_a_sole_copy<std::wstring>();
 }
 
-PEL_CASE(begin_freezes_and_copies_of_frozen_are_private) {
-    begin_freezes_and_copies_of_frozen_are_private<std::string>();
-    begin_freezes_and_copies_of_frozen_are_private<std::wstring>();
+PEL_CASE(begin_freezes_and_copies_of_frozen_are_sole) {
+    begin_freezes_and_copies_of_frozen_are_sole<std::string>();
+    begin_freezes_and_copies_of_frozen_are_sole<std::wstring>();
 }
 
 PEL_CASE(assignment_of_a_new_value_trims) {

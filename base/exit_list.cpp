@@ -1,10 +1,8 @@
-#include "exit_list.h"
+#include "internal/exit_list.h"
 
 namespace ZUBCPRT_NAMESPACE {
 
-constinit exit_list module_exit_list;
-
-void exit_list::create() noexcept {
+void exit_list::reset() noexcept {
     entries_ = nullptr;
     count_ = 0;
     capacity_ = 0;
@@ -12,7 +10,7 @@ void exit_list::create() noexcept {
 
 int exit_list::add(function fn) noexcept {
     if (count_ == capacity_) {
-        const std::size_t new_capacity = capacity_ == 0 ? 4 : 2 * capacity_;
+        const size_type new_capacity = capacity_ == 0 ? 4 : 2 * capacity_;
         void* const grown = resize_(entries_, new_capacity * sizeof(function));
         if (grown == nullptr)
             return -1;
@@ -31,10 +29,8 @@ void exit_list::run_and_discard() noexcept {
         if (fn != nullptr)
             fn();
     }
-    platform::free_block(entries_);
-    create();
+    release_(entries_);
+    reset();
 }
-
-int register_at_exit(exit_list::function fn) noexcept { return module_exit_list.add(fn); }
 
 } // namespace ZUBCPRT_NAMESPACE

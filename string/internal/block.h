@@ -1,7 +1,9 @@
-// The rules of a string's storage block, in one place for every part of the
-// string code: the constants, the share count and its three states, how a block
-// is allocated, and where a text lies relative to a block. Internal: included by
-// the string sources only, never by a public header.
+// The rules of a string's storage block that only the library needs: the
+// capacity rounding, how a block is allocated, whether a source lies in the
+// block a change may move, and the checking builds' self-checks. Internal:
+// included by the string sources only, never by a public header. The share
+// count, its three states and the tests of where a text lies that the inline
+// paths use are in share_count.h.
 //
 // Every member of an exported class is exported, private ones included, so
 // client modules can call them, and a member added for the library's own use
@@ -16,8 +18,9 @@
 #ifndef ZUBCPRT_STRING_BLOCK_H
 #define ZUBCPRT_STRING_BLOCK_H
 
-#include "../platform/runtime.h"
-#include "share_count.h"
+#include "../../except/stdexcept.h"
+#include "../../platform/internal/runtime.h"
+#include "../share_count.h"
 
 namespace ZUBCPRT_NAMESPACE {
 namespace detail {
@@ -30,14 +33,17 @@ const unsigned int small_capacity = 31;
 
 // One request to the global allocation operator: cap units of text plus the
 // share count's unit and the terminator's. It raises bad_alloc when the request
-// cannot be met, also where the operator itself would return null.
+// cannot be met: the operator's own, or the library's where the operator returns
+// null (the Windows C runtime's without a new handler), before anything changes.
 template <class CharT>
 CharT* request_block(unsigned int cap) {
-    return static_cast<CharT*>(
-        platform::allocate((static_cast<std::size_t>(cap) + 2) * sizeof(CharT)));
+    void* const raw = platform::allocate((static_cast<std::size_t>(cap) + 2) * sizeof(CharT));
+    if (raw == nullptr)
+        throw std::bad_alloc();
+    return static_cast<CharT*>(raw);
 }
 
-// The text of a new owned block with room for n units (n <= max): n with its
+// The text of a new sole block with room for n units (n <= max): n with its
 // five low bits set, or exactly n when that is too large or its request fails.
 // cap receives the capacity obtained. A failure of the request for exactly n
 // reaches the caller.
@@ -54,7 +60,7 @@ CharT* allocate_text(unsigned int n, unsigned int max, unsigned int& cap) {
         raw = request_block<CharT>(cap);
     }
     CharT* const text = raw + 1;
-    start_owned(text);
+    mark_sole(text);
     return text;
 }
 
@@ -63,7 +69,7 @@ CharT* allocate_text(unsigned int n, unsigned int max, unsigned int& cap) {
 
 // True when a change to the string whose block starts at text may move or give
 // back the n units from ptr before it reads them: they lie in its block, and the
-// block is owned or frozen. A shared block needs no care: the change first moves
+// block is sole or frozen. A shared block needs no care: the change first moves
 // the string to a block of its own and leaves the shared one, untouched, to its
 // other owners. A valid source that reaches into the block starts in it.
 template <class CharT>
@@ -75,23 +81,23 @@ bool source_in_block(const CharT* ptr, unsigned int n, const CharT* text, unsign
 // block that breaks a rule stops the program at once, inside the operation that
 // broke it, instead of misleading a later one.
 
-// Whom a worker leaves the block to.
-enum class owners {
+// The share states that a worker may leave the block in.
+enum class allowed {
     any,      // any state, shared included
-    unshared, // this string alone: owned or frozen
-    owned,    // this string alone, and not frozen: a new block
+    unshared, // this string alone: sole or frozen
+    sole,     // this string alone, and not frozen: a new block
     frozen,
 };
 
-inline bool holds(owners who, share_state now) {
-    switch (who) {
-    case owners::any:
+inline bool permits(allowed states, share_state now) {
+    switch (states) {
+    case allowed::any:
         return true;
-    case owners::unshared:
+    case allowed::unshared:
         return now != share_state::shared;
-    case owners::owned:
-        return now == share_state::owned;
-    case owners::frozen:
+    case allowed::sole:
+        return now == share_state::sole;
+    case allowed::frozen:
         return now == share_state::frozen;
     }
     return false;
@@ -103,10 +109,10 @@ inline bool holds(owners who, share_state now) {
 
 // The fields of a string between operations: no text exactly when length and
 // capacity are 0; otherwise length <= capacity <= max, the terminator in place,
-// room for at least `room` units, and the share state the worker promises.
+// room for at least `room` units, and a share state that `states` permits.
 template <class CharT>
 void check_block(const CharT* text, unsigned int length, unsigned int cap, unsigned int max,
-                 owners who = owners::any, unsigned int room = 0) {
+                 allowed states = allowed::any, unsigned int room = 0) {
 #if defined(ZUBCPRT_CHECK_BLOCKS)
     if (text == nullptr) {
         if (length != 0 || cap != 0 || room != 0)
@@ -114,14 +120,14 @@ void check_block(const CharT* text, unsigned int length, unsigned int cap, unsig
         return;
     }
     if (cap < length || max < cap || cap < room || text[length] != CharT() ||
-        !holds(who, state(count_byte(text))))
+        !permits(states, state(count_byte(text))))
         block_fault();
 #else
     static_cast<void>(text);
     static_cast<void>(length);
     static_cast<void>(cap);
     static_cast<void>(max);
-    static_cast<void>(who);
+    static_cast<void>(states);
     static_cast<void>(room);
 #endif
 }

@@ -8,7 +8,7 @@
 #ifndef ZUBCPRT_STRING_SEARCH_TCC
 #define ZUBCPRT_STRING_SEARCH_TCC
 
-#include "basic_string.h"
+#include "../basic_string.h"
 #include "char_traits.tcc"
 
 namespace ZUBCPRT_NAMESPACE {

@@ -1,15 +1,9 @@
-// Critical sections, atomic operations on a 32-bit value, and the millisecond
-// sleep, under the names and with the behaviour that the lock expects. The
-// Windows module has the system's own (windows/sync.h); elsewhere they are built
-// here on a futex.
-#ifndef ZUBCPRT_PLATFORM_SYNC_H
-#define ZUBCPRT_PLATFORM_SYNC_H
+// The lock's critical section on Linux, built on a futex, with the atomic
+// operations and the sleep beside it (see ../internal/sync.h).
+#ifndef ZUBCPRT_PLATFORM_LINUX_SYNC_H
+#define ZUBCPRT_PLATFORM_LINUX_SYNC_H
 
-#include "../module/config.h"
-
-#if defined(_WIN32)
-#include "windows/sync.h"
-#else
+#include "../../base/config.h"
 
 #include <cstdint>
 
@@ -130,5 +124,4 @@ void Sleep(unsigned int milliseconds) noexcept;
 
 } // namespace ZUBCPRT_NAMESPACE::platform
 
-#endif
 #endif

@@ -1,27 +1,31 @@
 // The module-local exit list: functions that code inside the library registers
 // for unload time. They run when this module unloads (dlclose or the end of the
 // process), once each, the most recently registered first.
-#ifndef ZUBCPRT_MODULE_EXIT_LIST_H
-#define ZUBCPRT_MODULE_EXIT_LIST_H
+#ifndef ZUBCPRT_BASE_EXIT_LIST_H
+#define ZUBCPRT_BASE_EXIT_LIST_H
 
-#include "../platform/runtime.h"
+#include "../config.h"
 
 namespace ZUBCPRT_NAMESPACE {
 
 class exit_list {
 public:
     typedef void (*function)();
+    typedef __SIZE_TYPE__ size_type;
     // realloc's contract: null when the block cannot be had, the old one kept;
-    // the list gives its block back with platform::free_block.
-    typedef void* (*resizer)(void*, std::size_t);
+    // and the release of such a block. The platform provides both, so the list,
+    // below it, is handed them.
+    typedef void* (*resizer)(void*, size_type);
+    typedef void (*releaser)(void*);
 
-    constexpr explicit exit_list(resizer resize = &platform::resize_block) noexcept
-        : resize_(resize) {}
+    constexpr exit_list(resizer resize, releaser release) noexcept
+        : resize_(resize), release_(release) {}
     exit_list(const exit_list&) = delete;
     exit_list& operator=(const exit_list&) = delete;
 
-    // Starts an empty list (process attach).
-    void create() noexcept;
+    // Empties the list, forgetting its storage without releasing it: at process
+    // attach, over whatever an earlier load left, and once the list has run.
+    void reset() noexcept;
     // Appends fn: 0 when registered, -1 when the list cannot be extended, in
     // which case it is unchanged.
     int add(function fn) noexcept;
@@ -31,12 +35,14 @@ public:
 
 private:
     resizer resize_;
+    releaser release_;
     function* entries_ = nullptr;
-    std::size_t count_ = 0;
-    std::size_t capacity_ = 0;
+    size_type count_ = 0;
+    size_type capacity_ = 0;
 };
 
-// The one list of this module, and registration onto it.
+// The one list of this module (defined with the module's entry, on the
+// platform's storage), and registration onto it.
 extern exit_list module_exit_list;
 int register_at_exit(exit_list::function fn) noexcept;
 

@@ -1,4 +1,4 @@
-#include "loader.h"
+#include "../internal/loader.h"
 
 // This shared object, under the toolchain's own name for it.
 extern "C" void* __dso_handle; // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)

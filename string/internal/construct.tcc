@@ -7,7 +7,7 @@
 #ifndef ZUBCPRT_STRING_CONSTRUCT_TCC
 #define ZUBCPRT_STRING_CONSTRUCT_TCC
 
-#include "basic_string.h"
+#include "../basic_string.h"
 #include "block.h"
 #include "char_traits.tcc"
 
@@ -75,7 +75,7 @@ basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::assign(s
         Traits::assign(_Text, n, ch);
         _Eos(n);
     }
-    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::allowed::unshared);
     return *this;
 }
 

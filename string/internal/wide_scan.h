@@ -12,7 +12,7 @@
 #ifndef ZUBCPRT_STRING_WIDE_SCAN_H
 #define ZUBCPRT_STRING_WIDE_SCAN_H
 
-#include "../platform/runtime.h"
+#include "../../platform/internal/runtime.h"
 
 namespace ZUBCPRT_NAMESPACE::detail {
 

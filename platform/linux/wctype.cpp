@@ -1,8 +1,6 @@
-#include "wctype.h"
+#include "../internal/wctype.h"
 
 #include <cwctype>
-
-#include "../ctype/ctype.h"
 
 namespace ZUBCPRT_NAMESPACE::platform {
 
@@ -13,9 +11,9 @@ int iswctype(unsigned short ch, unsigned short mask) noexcept {
         int (*test)(wint_t);
     };
     static constexpr class_test tests[] = {
-        {ctype_upper, std::iswupper}, {ctype_lower, std::iswlower}, {ctype_digit, std::iswdigit},
-        {ctype_space, std::iswspace}, {ctype_punct, std::iswpunct}, {ctype_control, std::iswcntrl},
-        {ctype_hex, std::iswxdigit},  {ctype_alpha, std::iswalpha},
+        {class_upper, std::iswupper}, {class_lower, std::iswlower}, {class_digit, std::iswdigit},
+        {class_space, std::iswspace}, {class_punct, std::iswpunct}, {class_control, std::iswcntrl},
+        {class_hex, std::iswxdigit},  {class_alpha, std::iswalpha},
     };
     int found = 0;
     for (const class_test& t : tests)
@@ -23,8 +21,8 @@ int iswctype(unsigned short ch, unsigned short mask) noexcept {
             found |= t.bit;
     // The host calls the tab a blank; the table gives that bit to the space alone,
     // so blank here excludes the control codes.
-    if ((mask & ctype_blank) != 0 && std::iswblank(wide) != 0 && std::iswcntrl(wide) == 0)
-        found |= ctype_blank;
+    if ((mask & class_blank) != 0 && std::iswblank(wide) != 0 && std::iswcntrl(wide) == 0)
+        found |= class_blank;
     return found;
 }
 

@@ -6,7 +6,7 @@
 #ifndef ZUBCPRT_STRING_COMPARE_TCC
 #define ZUBCPRT_STRING_COMPARE_TCC
 
-#include "basic_string.h"
+#include "../basic_string.h"
 #include "char_traits.tcc"
 
 namespace ZUBCPRT_NAMESPACE {

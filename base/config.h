@@ -1,6 +1,6 @@
 // Build-wide definitions shared by every public header of the library.
-#ifndef ZUBCPRT_MODULE_CONFIG_H
-#define ZUBCPRT_MODULE_CONFIG_H
+#ifndef ZUBCPRT_BASE_CONFIG_H
+#define ZUBCPRT_BASE_CONFIG_H
 
 // The namespace of the library's classes and functions. The Windows module is the
 // platform's own runtime-support library and presents them in std, where clients
@@ -28,5 +28,14 @@
 #endif
 
 #define ZUBCPRT_VERSION_NODE "ZUBCPRT_1.0"
+
+// Marks a function whose body is compiled into client modules: the inline
+// paths of copying, assigning, destroying and appending, and everything they
+// call (the share count's byte, its limits 254 and 255, the single-threaded
+// path). Such a body is binary interface as much as an exported symbol is:
+// clients built against one body run against a library built with another,
+// so a change to any of them needs a new SONAME (and a new module name on
+// Windows). The ABI check lists every function that carries the mark.
+#define ZUBCPRT_INLINE_ABI inline
 
 #endif

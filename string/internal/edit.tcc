@@ -14,7 +14,7 @@
 // copied aside first. append(str) reads its source after the storage step, which
 // is all that a source that is this very string needs there. insert and replace
 // check a string source's position and then take its units as an array, and an
-// array lying in this string's own private or frozen block is copied aside
+// array lying in this string's own sole or frozen block is copied aside
 // before anything changes, since the edit may move those units or give their
 // block back before it reads them. A shared block needs no copy: the edit first
 // moves this string to a block of its own and leaves the shared one, untouched,
@@ -22,7 +22,7 @@
 #ifndef ZUBCPRT_STRING_EDIT_TCC
 #define ZUBCPRT_STRING_EDIT_TCC
 
-#include "basic_string.h"
+#include "../basic_string.h"
 #include "block.h"
 #include "char_traits.tcc"
 
@@ -39,18 +39,19 @@ inline void refuse_past_max(unsigned int new_len, unsigned int max) {
 }
 
 // The middle of replace(pos, n, ...), once every check has passed and the block
-// is no longer shared: the tail of units behind the n removed at pos moves to
-// follow the sn new ones, towards the front before the storage step (grow, which
-// is str's _Grow, without trim) and towards the back after it, so no unit moves
-// beyond the room of the block. The storage step is called only when the block
-// lacks room, or for a new length of 0 (it empties the text). text and cap are
-// str's own fields, read again after the storage step. True when the caller is
-// to write the sn units at pos and end the text; false when nothing is left to
-// do: both counts are 0, or the storage step has emptied the string.
+// is no longer shared: the gap at pos, where the n removed units were, becomes
+// room for the sn new ones. The tail behind it moves towards the front before
+// the storage step (grow, which is str's _Grow, without trim) and towards the
+// back after it, so no unit moves beyond the room of the block; the storage
+// step is taken only when the block lacks room, or for a new length of 0 (it
+// empties the text). text and cap are str's own fields, read again after the
+// storage step. True when the caller is to write the sn units at pos and end
+// the text; false when nothing is left to do: both counts are 0, or the storage
+// step has emptied the string.
 template <class Traits, class String, class CharT>
-bool replace_room(String& str, bool (String::*grow)(unsigned int, bool), CharT* const& text,
-                  const unsigned int& cap, unsigned int length, unsigned int pos, unsigned int n,
-                  unsigned int sn) {
+bool resize_gap(String& str, bool (String::*grow)(unsigned int, bool), CharT* const& text,
+                const unsigned int& cap, unsigned int length, unsigned int pos, unsigned int n,
+                unsigned int sn) {
     const unsigned int tail = length - pos - n;
     if (sn < n)
         Traits::move(text + pos + sn, text + pos + n, tail);
@@ -86,7 +87,7 @@ basic_string<CharT, Traits, Alloc>::append(const basic_string& str, size_type po
     // rest in the block they are appended in, below the units written.
     Traits::copy(_Text + _Length, str.c_str() + pos, n);
     _Eos(new_len);
-    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::allowed::unshared);
     return *this;
 }
 
@@ -102,7 +103,7 @@ basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::append(s
         _Grow(new_len, false);
     Traits::assign(_Text + _Length, n, ch);
     _Eos(new_len);
-    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::allowed::unshared);
     return *this;
 }
 
@@ -161,17 +162,17 @@ basic_string<CharT, Traits, Alloc>::insert(size_type pos, const CharT* ptr, size
     if (n == 0)
         return *this;
     const size_type new_len = _Length + n;
-    const bool owned = detail::owns_block(_Text);
-    if (owned && detail::points_into(ptr, _Text, _Reserved)) {
+    const bool alone = detail::owns_block(_Text);
+    if (alone && detail::points_into(ptr, _Text, _Reserved)) {
         detail::refuse_past_max(new_len, max_size());
         return insert(pos, basic_string(ptr, n, _Alloc).c_str(), n);
     }
-    if (!owned || _Reserved < new_len)
+    if (!alone || _Reserved < new_len)
         _Grow(new_len, false);
     Traits::move(_Text + pos + n, _Text + pos, _Length - pos);
     Traits::copy(_Text + pos, ptr, n);
     _Eos(new_len);
-    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::allowed::unshared);
     return *this;
 }
 
@@ -190,7 +191,7 @@ basic_string<CharT, Traits, Alloc>::insert(size_type pos, size_type n, CharT ch)
     Traits::move(_Text + pos + n, _Text + pos, _Length - pos);
     Traits::assign(_Text + pos, n, ch);
     _Eos(new_len);
-    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::allowed::unshared);
     return *this;
 }
 
@@ -233,7 +234,7 @@ basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::erase(si
                                                                               size_type n) {
     if (_Length < pos)
         _Xran();
-    // Unshared even when nothing is removed: callers count on a private block.
+    // Unshared even when nothing is removed: callers count on an unshared block.
     _Split();
     if (_Length - pos < n)
         n = _Length - pos;
@@ -243,7 +244,7 @@ basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::erase(si
     // Units are removed, so the block is this string's own by now (the split)
     // and holds the shorter text: the storage step would keep it as it is.
     _Eos(_Length - n);
-    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::allowed::unshared);
     return *this;
 }
 
@@ -293,12 +294,12 @@ basic_string<CharT, Traits, Alloc>::replace(size_type pos, size_type n, const Ch
         return replace(pos, n, basic_string(ptr, sn, _Alloc).c_str(), sn);
     }
     _Split();
-    if (detail::replace_room<Traits>(*this, &basic_string::_Grow, _Text, _Reserved, _Length, pos, n,
-                                     sn)) {
+    if (detail::resize_gap<Traits>(*this, &basic_string::_Grow, _Text, _Reserved, _Length, pos, n,
+                                   sn)) {
         Traits::copy(_Text + pos, ptr, sn);
         _Eos(new_len);
     }
-    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::allowed::unshared);
     return *this;
 }
 
@@ -313,12 +314,12 @@ basic_string<CharT, Traits, Alloc>::replace(size_type pos, size_type n, size_typ
         _Xlen();
     const size_type new_len = _Length - n + sn;
     _Split();
-    if (detail::replace_room<Traits>(*this, &basic_string::_Grow, _Text, _Reserved, _Length, pos, n,
-                                     sn)) {
+    if (detail::resize_gap<Traits>(*this, &basic_string::_Grow, _Text, _Reserved, _Length, pos, n,
+                                   sn)) {
         Traits::assign(_Text + pos, sn, ch);
         _Eos(new_len);
     }
-    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::allowed::unshared);
     return *this;
 }
 
@@ -332,7 +333,7 @@ basic_string<CharT, Traits, Alloc>::replace(iterator first, iterator last, const
     replace(off, _Pdif(last, first), sfirst, static_cast<size_type>(slast - sfirst));
     // Frozen again: the edit may have moved the string to a new, unfrozen block.
     begin();
-    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::frozen);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::allowed::frozen);
     return *this;
 }
 

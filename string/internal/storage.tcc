@@ -8,8 +8,8 @@
 #ifndef ZUBCPRT_STRING_STORAGE_TCC
 #define ZUBCPRT_STRING_STORAGE_TCC
 
-#include "../platform/runtime.h"
-#include "basic_string.h"
+#include "../../platform/internal/runtime.h"
+#include "../basic_string.h"
 #include "block.h"
 #include "char_traits.tcc"
 
@@ -86,7 +86,7 @@ void basic_string<CharT, Traits, Alloc>::_Copy(size_type n) {
     Traits::assign(new_text[kept], CharT());
     detail::move_to_block(_Text, _Length, _Reserved, new_text, kept, cap);
     detail::check_new_capacity(_Reserved, n, max_size());
-    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::owned);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::allowed::sole);
 }
 
 template <class CharT, class Traits, class Alloc>
@@ -101,7 +101,7 @@ bool basic_string<CharT, Traits, Alloc>::_Grow(size_type n, bool trim) {
             return false;
         }
         _Copy(n);
-        detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared, n);
+        detail::check_block(_Text, _Length, _Reserved, max_size(), detail::allowed::unshared, n);
         return true;
     }
     if (n == 0) {
@@ -124,17 +124,17 @@ bool basic_string<CharT, Traits, Alloc>::_Grow(size_type n, bool trim) {
         detail::move_to_block(_Text, _Length, _Reserved, new_text, 0, cap);
         detail::check_new_capacity(_Reserved, n, max_size());
     }
-    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared, n);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::allowed::unshared, n);
     return true;
 }
 
 template <class CharT, class Traits, class Alloc>
 void basic_string<CharT, Traits, Alloc>::_Split() {
-    // The private copy (of capacity _Length | 31) is made before the share is
+    // The copy of its own (of capacity _Length | 31) is made before the share is
     // dropped; a shared string without units just leaves the block.
     if (_Text != nullptr && detail::is_shared(_Refcnt(_Text)))
         _Grow(_Length);
-    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::allowed::unshared);
 }
 
 template <class CharT, class Traits, class Alloc>
@@ -142,7 +142,7 @@ void basic_string<CharT, Traits, Alloc>::_Freeze() {
     _Split();
     if (_Text != nullptr)
         detail::freeze(_Refcnt(_Text));
-    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::frozen);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::allowed::frozen);
 }
 
 template <class CharT, class Traits, class Alloc>
@@ -181,9 +181,9 @@ basic_string<CharT, Traits, Alloc>::assign(const basic_string& str, size_type po
                 _Eos(n);
         }
     } else if (0 < n && n == str._Length && detail::take_share(str._Text, str._Reserved)) {
-        // The whole of a non-empty string: a share of its block is taken. This is
-        // the only place where a block becomes shared (operator= takes the same
-        // path inline).
+        // The whole of a non-empty string: a share of its block is taken. A block
+        // becomes shared here and in the copy constructor (operator= takes this
+        // path inline), nowhere else.
         detail::move_to_block(_Text, _Length, _Reserved, str._Text, str._Length, str._Reserved);
     } else {
         // A part, or a block that may not be shared: a copy, as the counted
@@ -214,13 +214,13 @@ template <class CharT, class Traits, class Alloc>
 basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::assign(const CharT* ptr,
                                                                                size_type n) {
     // _Grow(n, true) and the copy, with its paths taken directly. Units of this
-    // string's own private or frozen block need care, since the trim rule may
+    // string's own sole or frozen block need care, since the trim rule may
     // replace it; a shared block outlives a replacement with its other owners.
-    const bool owned = detail::owns_block(_Text);
+    const bool alone = detail::owns_block(_Text);
     if (n == 0) {
         // No units: the block is left (a shared one to its other owners).
         _Tidy(true);
-    } else if (owned && _Reserved <= detail::small_capacity && n <= _Reserved) {
+    } else if (alone && _Reserved <= detail::small_capacity && n <= _Reserved) {
         // The trim rule keeps a block of this string's own of at most 31 units
         // that holds the value; units from it move to the front in place.
         if (detail::points_into(ptr, _Text, _Reserved))
@@ -228,7 +228,7 @@ basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::assign(c
         else
             Traits::copy(_Text, ptr, n);
         _Eos(n);
-    } else if (owned && detail::points_into(ptr, _Text, _Reserved)) {
+    } else if (alone && detail::points_into(ptr, _Text, _Reserved)) {
         detail::assign_aside(*this, ptr, n);
     } else {
         // A new block, filled before the old one is left: a shared block would
@@ -242,7 +242,7 @@ basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::assign(c
         detail::move_to_block(_Text, _Length, _Reserved, new_text, n, cap);
         detail::check_new_capacity(_Reserved, n, max_size());
     }
-    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::owners::unshared);
+    detail::check_block(_Text, _Length, _Reserved, max_size(), detail::allowed::unshared);
     return *this;
 }
 

@@ -4,8 +4,8 @@
 #ifndef ZUBCPRT_STRING_CHAR_TRAITS_TCC
 #define ZUBCPRT_STRING_CHAR_TRAITS_TCC
 
-#include "../platform/runtime.h"
-#include "char_traits.h"
+#include "../../platform/internal/runtime.h"
+#include "../char_traits.h"
 #include "wide_scan.h"
 
 namespace ZUBCPRT_NAMESPACE {

@@ -12,7 +12,7 @@
 #ifndef ZUBCPRT_PLATFORM_TSAN_H
 #define ZUBCPRT_PLATFORM_TSAN_H
 
-#include "../module/config.h"
+#include "../../base/config.h"
 
 namespace ZUBCPRT_NAMESPACE::platform::tsan {
 

@@ -9,7 +9,7 @@
 #ifndef ZUBCPRT_PLATFORM_LOADER_H
 #define ZUBCPRT_PLATFORM_LOADER_H
 
-#include "../module/config.h"
+#include "../../base/config.h"
 
 namespace ZUBCPRT_NAMESPACE::platform {
 
