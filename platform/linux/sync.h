@@ -86,6 +86,14 @@ inline bool section_held_by_this_thread(const CRITICAL_SECTION* section) noexcep
     return __atomic_load_n(&section->owner, section_order::holder) == this_thread();
 }
 
+// Names the calling thread holder, once this_thread() has given it its number.
+// Copied from the number's own place in memory: on i386 an eight-byte atomic
+// store goes through the x87 unit, and loading it from two registers' stores
+// would stall on the forwarding between them.
+inline void name_holder(CRITICAL_SECTION* section) noexcept {
+    __atomic_store(&section->owner, &thread_number, section_order::holder);
+}
+
 inline void EnterCriticalSection(CRITICAL_SECTION* section) noexcept {
     const std::uint64_t self = this_thread();
     if (__atomic_load_n(&section->owner, section_order::holder) == self) {
@@ -102,7 +110,7 @@ inline void EnterCriticalSection(CRITICAL_SECTION* section) noexcept {
                                          section_order::refused))
             wait_for_section(section);
     }
-    __atomic_store_n(&section->owner, self, section_order::holder);
+    name_holder(section);
     section->depth = 1;
 }
 
