@@ -93,6 +93,12 @@ inline bool section_held_by_this_thread(const CRITICAL_SECTION* section) noexcep
 inline void name_holder(CRITICAL_SECTION* section) noexcept {
     __atomic_store(&section->owner, &thread_number, section_order::holder);
 }
+// Zero, kept where the compiler cannot see it for the same reason: a constant
+// would be stored to the stack in halves on the way to the x87 unit.
+extern const std::uint64_t no_holder;
+inline void clear_holder(CRITICAL_SECTION* section) noexcept {
+    __atomic_store(&section->owner, &no_holder, section_order::holder);
+}
 
 inline void EnterCriticalSection(CRITICAL_SECTION* section) noexcept {
     const std::uint64_t self = this_thread();
@@ -119,7 +125,7 @@ inline void LeaveCriticalSection(CRITICAL_SECTION* section) noexcept {
         return;
     // Forget the holder before the word passes on, so this thread's stale name
     // can never be read back while another thread holds the section.
-    __atomic_store_n(&section->owner, std::uint64_t(0), section_order::holder);
+    clear_holder(section);
     // With one thread there is nobody to wake, whatever the word says.
     if (single_threaded())
         __atomic_store_n(&section->word, 0U, section_order::alone);
