@@ -9,6 +9,7 @@
 namespace ZUBCPRT_NAMESPACE::platform {
 
 constinit thread_local std::uint64_t thread_number = 0;
+alignas(8) constinit const std::uint64_t no_holder = 0;
 
 namespace {
 // 64 bits: no process makes that many threads, so no number is given twice.

@@ -4,6 +4,7 @@
 #define ZUBCPRT_PLATFORM_LINUX_SYNC_H
 
 #include "../../base/config.h"
+#include "../threads.h"
 
 #include <cstdint>
 
@@ -25,6 +26,10 @@ constexpr int pass = __ATOMIC_RELEASE;
 constexpr int holder = __ATOMIC_RELAXED;
 // Numbering the threads: a number need only never be given twice.
 constexpr int numbering = __ATOMIC_RELAXED;
+// The word taken and given back while the process has one thread: nobody else
+// can read it, and creating the next thread orders these writes before
+// anything that thread does.
+constexpr int alone = __ATOMIC_RELAXED;
 } // namespace section_order
 
 // A recursive mutex on one futex word: the holder may enter again and leaves
@@ -36,6 +41,10 @@ constexpr int numbering = __ATOMIC_RELAXED;
 // leaves it as usual, and the threads waiting for it get through in turn.
 // Uncontended, entering is one compare-and-exchange and leaving one exchange,
 // both inline; only a thread that must block, or must wake one, makes a call.
+// While the process has one thread, a free word is taken and given back by
+// plain reads and writes, which leave every field as the atomic path would: a
+// thread created while the section is so held finds it held, and the holder's
+// leave, atomic by then, wakes it.
 struct CRITICAL_SECTION {
     std::uint32_t word; // 0 idle, 1 held, 2 held and perhaps awaited
     unsigned int depth; // the holder's entries, changed by the holder only
@@ -77,17 +86,37 @@ inline bool section_held_by_this_thread(const CRITICAL_SECTION* section) noexcep
     return __atomic_load_n(&section->owner, section_order::holder) == this_thread();
 }
 
+// Names the calling thread holder, once this_thread() has given it its number.
+// Copied from the number's own place in memory: on i386 an eight-byte atomic
+// store goes through the x87 unit, and loading it from two registers' stores
+// would stall on the forwarding between them.
+inline void name_holder(CRITICAL_SECTION* section) noexcept {
+    __atomic_store(&section->owner, &thread_number, section_order::holder);
+}
+// Zero, kept where the compiler cannot see it for the same reason: a constant
+// would be stored to the stack in halves on the way to the x87 unit.
+extern const std::uint64_t no_holder;
+inline void clear_holder(CRITICAL_SECTION* section) noexcept {
+    __atomic_store(&section->owner, &no_holder, section_order::holder);
+}
+
 inline void EnterCriticalSection(CRITICAL_SECTION* section) noexcept {
     const std::uint64_t self = this_thread();
     if (__atomic_load_n(&section->owner, section_order::holder) == self) {
         ++section->depth;
         return;
     }
-    std::uint32_t idle = 0;
-    if (!__atomic_compare_exchange_n(&section->word, &idle, 1, false, section_order::take,
-                                     section_order::refused))
-        wait_for_section(section);
-    __atomic_store_n(&section->owner, self, section_order::holder);
+    // A word held while the process has one thread is held by a thread that
+    // ended holding it: wait for it like any other thread would.
+    if (single_threaded() && __atomic_load_n(&section->word, section_order::alone) == 0) {
+        __atomic_store_n(&section->word, 1U, section_order::alone);
+    } else {
+        std::uint32_t idle = 0;
+        if (!__atomic_compare_exchange_n(&section->word, &idle, 1, false, section_order::take,
+                                         section_order::refused))
+            wait_for_section(section);
+    }
+    name_holder(section);
     section->depth = 1;
 }
 
@@ -96,8 +125,11 @@ inline void LeaveCriticalSection(CRITICAL_SECTION* section) noexcept {
         return;
     // Forget the holder before the word passes on, so this thread's stale name
     // can never be read back while another thread holds the section.
-    __atomic_store_n(&section->owner, std::uint64_t(0), section_order::holder);
-    if (__atomic_exchange_n(&section->word, 0, section_order::pass) == 2)
+    clear_holder(section);
+    // With one thread there is nobody to wake, whatever the word says.
+    if (single_threaded())
+        __atomic_store_n(&section->word, 0U, section_order::alone);
+    else if (__atomic_exchange_n(&section->word, 0, section_order::pass) == 2)
         wake_section_waiter(section);
 }
 

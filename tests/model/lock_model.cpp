@@ -6,6 +6,16 @@
 // section protects, and the section's own set-up, are checked variables, so a
 // hand-over that orders nothing is reported as a data race.
 //
+// While the process has one thread the section is taken and given back by plain
+// writes (section_order::alone). Only the one thread runs then, and the first
+// further thread sees those writes because its creation orders them before its
+// start: a release by the creator, an acquire by the new thread, as the C
+// library's thread creation gives. A model thread that stands for a created one
+// waits for that edge before it touches the section. The edge is what puts the
+// plain writes before the new thread's compare-and-exchange in the word's
+// order; Relacy orders every atomic by when it ran, so it finds nothing when
+// the edge is weakened, and no seeded build weakens it.
+//
 // The section's steps mirror platform/linux/sync.h and take its named orderings. The
 // lock state's steps mirror lock/lockit.cpp, which changes the state only
 // through the platform's ReadAcquire, WriteRelease and the interlocked
@@ -31,14 +41,17 @@ struct section {
         depth($) = 0;
     }
 
-    void enter(unsigned self) {
+    // alone: the process has one thread (platform::single_threaded()).
+    void enter(unsigned self, bool alone = false) {
         if (owner($).load(order(lib::section_order::holder)) == self) {
             depth($) = depth($) + 1;
             return;
         }
         unsigned idle = 0;
-        if (!word($).compare_exchange_strong(idle, 1, order(lib::section_order::take),
-                                             order(lib::section_order::refused))) {
+        if (alone && word($).load(order(lib::section_order::alone)) == 0) {
+            word($).store(1, order(lib::section_order::alone));
+        } else if (!word($).compare_exchange_strong(idle, 1, order(lib::section_order::take),
+                                                    order(lib::section_order::refused))) {
             // wait_for_section: mark the word awaited; the futex sleeps only
             // while it reads 2 and may wake at any time.
             while (word($).exchange(2, order(lib::section_order::take)) != 0)
@@ -49,13 +62,15 @@ struct section {
         depth($) = 1;
     }
 
-    void leave() {
+    void leave(bool alone = false) {
         depth($) = depth($) - 1;
         if (depth($) != 0)
             return;
         owner($).store(0, order(lib::section_order::holder));
-        // A wake when the word read 2 is a futex call, which orders nothing.
-        (void)word($).exchange(0, order(lib::section_order::pass, model::section_pass));
+        if (alone)
+            word($).store(0, order(lib::section_order::alone));
+        else // a wake when the word read 2 is a futex call, which orders nothing
+            (void)word($).exchange(0, order(lib::section_order::pass, model::section_pass));
     }
 
     bool held_by(unsigned self) { return owner($).load(order(lib::section_order::holder)) == self; }
@@ -82,6 +97,49 @@ struct nested_holds : rl::test_suite<nested_holds, 3> {
     }
     void after() {
         RL_ASSERT(counter($) == 9);
+        RL_ASSERT(s.word($).load(rl::mo_relaxed) == 0);
+    }
+};
+
+// Guards taken while the process has one thread and held as further threads
+// start: those threads must wait for the holder's last guard, which the
+// holder's nested guards after the start neither block nor release.
+struct held_across_thread_start : rl::test_suite<held_across_thread_start, 3> {
+    section s;
+    rl::atomic<int> started; // the creation of threads 1 and 2 by thread 0
+    rl::var<int> counter;
+    void before() {
+        s.start();
+        started($).store(0, rl::mo_relaxed);
+        counter($) = 0;
+    }
+    void thread(unsigned index) {
+        const unsigned self = index + 1;
+        if (index == 0) {
+            { // alone: a guard come and gone, then two held
+                s.enter(self, true);
+                s.leave(true);
+                s.enter(self, true);
+                s.enter(self, true);
+                counter($) = counter($) + 1;
+            }
+            started($).store(1, rl::mo_release);
+            s.enter(self);
+            s.leave();
+            s.leave();
+            RL_ASSERT(s.held_by(self));
+            counter($) = counter($) + 1;
+            s.leave();
+        } else {
+            while (started($).load(rl::mo_acquire) == 0)
+                model::pause($);
+            s.enter(self);
+            counter($) = counter($) + 1;
+            s.leave();
+        }
+    }
+    void after() {
+        RL_ASSERT(counter($) == 4);
         RL_ASSERT(s.word($).load(rl::mo_relaxed) == 0);
     }
 };
@@ -240,6 +298,8 @@ struct nested_after_teardown : rl::test_suite<nested_after_teardown, 3> {
 int main() {
     model::outcome all;
     model::run<nested_holds>(all, "nested holds of the section", rl::sched_random, 100000);
+    model::run<held_across_thread_start>(all, "guards held as threads start", rl::sched_random,
+                                         100000);
     model::run<first_guards>(all, "the first guards", rl::sched_random, 100000);
     model::run<guards_and_teardown>(all, "guards and teardown", rl::sched_random, 100000);
     model::run<nested_after_teardown>(all, "a nested guard after teardown", rl::sched_random,
