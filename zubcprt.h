@@ -5,7 +5,7 @@
 // process-wide lock zub::_Lockit, the classification data and functions, and the
 // stream interfaces KTStream, KTInputStream and KTOutputStream. It compiles from
 // C++11 on and can be included together with any header of the host's libraries.
-// For clients of ZUBCPRT.dll the namespace is std (module/config.h), and the
+// For clients of ZUBCPRT.dll the namespace is std (base/config.h), and the
 // headers need no other header at all.
 #ifndef ZUBCPRT_H
 #define ZUBCPRT_H
