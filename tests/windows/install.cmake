@@ -16,7 +16,8 @@ function(run)
 endfunction()
 
 run(${CMAKE_COMMAND} --install ${BINARY} --prefix ${prefix})
-foreach(file bin/ZUBCPRT.dll lib/ZUBCPRT.lib lib/ZUBCPRT.def include/zubcprt/zubcprt.h
+foreach(file LICENSE bin/ZUBCPRT.dll lib/ZUBCPRT.lib lib/ZUBCPRT.def include/zubcprt/zubcprt.h
+             include/zubcprt/base/version.h
              lib/zubcprt_client.lib lib/imports/msvcrt.lib lib/imports/kernel32.lib
              lib/imports/msvcrt.def lib/imports/kernel32.def share/zubcprt/i686-windows.cmake
              lib/cmake/zubcprt/zubcprtConfig.cmake lib/cmake/zubcprt/zubcprtTargets.cmake)
