@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // zubcprt: the shared runtime-support library.
 //
 // Including this header gives the whole interface: the strings zub::string and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Build-wide definitions shared by every public header of the library.
 #ifndef ZUBCPRT_BASE_CONFIG_H
 #define ZUBCPRT_BASE_CONFIG_H

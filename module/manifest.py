@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSL-1.0
 """The manifest of the export surface (exports.txt), read as the Linux surface
 test reads it, with the Windows module's decorated names (win=) beside each entry.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // A walk along the library's road, as a client module meets it.
 #include <cstdio>
 #include <cwctype>

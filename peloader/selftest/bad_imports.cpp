@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // A module whose imports the loader cannot bind: loading it must fail and
 // name each of them.
 extern "C" {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The rules of a string's storage block, in one place for every part of the
 // string code: the constants, the share count and its three states, how a block
 // is allocated, and where a text lies relative to a block. Internal: included by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Random sequences of string operations over a small pool of strings, run on the
 // library's strings and on the host's alongside. After every step each pair must
 // hold the same text and have raised the same kind of exception, and the pool

@@ -7,7 +7,7 @@
 #include "zubcprt.h"
 
 // Usable where clients test it: in the preprocessor, as one ordered number.
-#if ZUBCPRT_VERSION !=                                                                     \
+#if ZUBCPRT_VERSION !=                                                                             \
     ZUBCPRT_VERSION_MAJOR * 10000 + ZUBCPRT_VERSION_MINOR * 100 + ZUBCPRT_VERSION_PATCH
 #error "ZUBCPRT_VERSION is not major * 10000 + minor * 100 + patch"
 #endif

@@ -43,7 +43,8 @@ TEST(WideLiteral, CarriesEveryUnitByValue) {
         {"embedded null", u"a\0b"_w, {'a', 0, 'b'}},
         // The unit copy goes by pieces of 64.
         {"one piece", TEN TEN TEN TEN TEN TEN u"0123"_w, digits(64)},
-        {"three pieces", TEN TEN TEN TEN TEN TEN TEN TEN TEN TEN TEN TEN u"0123456789"_w, digits(130)},
+        {"three pieces", TEN TEN TEN TEN TEN TEN TEN TEN TEN TEN TEN TEN u"0123456789"_w,
+         digits(130)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

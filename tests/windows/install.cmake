@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Installs the Windows kit into a scratch prefix, checks its layout, then
 # configures and builds an outside client against it with find_package, as a
 # client of the kit would on its own machine, and reads its imports from the kit
