@@ -2,7 +2,7 @@
 // The version macros against the version the build was configured with.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdlib>
 
 #include "zubcprt.h"
 
@@ -15,11 +15,17 @@
 namespace {
 
 TEST(Version, MatchesTheProjectVersion) {
-    unsigned major = 0, minor = 0, patch = 0;
-    ASSERT_EQ(std::sscanf(ZUBCPRT_PROJECT_VERSION, "%u.%u.%u", &major, &minor, &patch), 3);
-    EXPECT_EQ(ZUBCPRT_VERSION_MAJOR, major);
-    EXPECT_EQ(ZUBCPRT_VERSION_MINOR, minor);
-    EXPECT_EQ(ZUBCPRT_VERSION_PATCH, patch);
+    unsigned long parts[3] = {};
+    const char* at = ZUBCPRT_PROJECT_VERSION;
+    for (unsigned long& part : parts) {
+        char* end = nullptr;
+        part = std::strtoul(at, &end, 10);
+        ASSERT_NE(end, at) << ZUBCPRT_PROJECT_VERSION;
+        at = *end == '.' ? end + 1 : end;
+    }
+    EXPECT_EQ(ZUBCPRT_VERSION_MAJOR, parts[0]);
+    EXPECT_EQ(ZUBCPRT_VERSION_MINOR, parts[1]);
+    EXPECT_EQ(ZUBCPRT_VERSION_PATCH, parts[2]);
     EXPECT_STREQ(ZUBCPRT_VERSION_STRING, ZUBCPRT_PROJECT_VERSION);
 }
 
