@@ -1,6 +1,14 @@
+// SPDX-License-Identifier: BSL-1.0
 // Build-wide definitions shared by every public header of the library.
 #ifndef ZUBCPRT_BASE_CONFIG_H
 #define ZUBCPRT_BASE_CONFIG_H
+
+// Older language versions would meet hundreds of errors in the headers below:
+// one message instead, and the missing header after it stops the compiler there.
+#if !defined(__cplusplus) || (__cplusplus < 201103L && !defined(_MSVC_LANG))
+#error "zubcprt needs C++11 or later (for example -std=c++11)"
+#include "zubcprt-needs-cxx11"
+#endif
 
 // The namespace of the library's classes and functions. The Windows module is the
 // platform's own runtime-support library and presents them in std, where clients

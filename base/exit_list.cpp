@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "internal/exit_list.h"
 
 namespace ZUBCPRT_NAMESPACE {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The workloads of peer.h over any string type with the standard member names, to
 // be instantiated once in each implementation's own translation unit.
 //

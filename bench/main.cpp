@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // One run that measures this library's strings and lock beside what a user would
 // use instead: the host's std::string and std::u16string, libstdc++'s old
 // reference-counted string, libc++'s std::string (when installed), the C library's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // What the benchmark driver knows of a string implementation: a table of plain
 // functions over opaque state.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // libc++'s std::string, compiled by clang against libc++ (std::__1): its types
 // never leave this file.
 #include <string>

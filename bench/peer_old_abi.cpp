@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // libstdc++'s reference-counted string of the old ABI. This file is compiled with
 // _GLIBCXX_USE_CXX11_ABI=0, so std::string here is another type than anywhere
 // else in the program: it must never leave this file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The host's strings, and the C library's block routines as the floor that any
 // string's copy, unit search and compare can at best reach over the same bytes.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // This library's strings, through the shared library as any client reaches them.
 #include "kernels.h"
 #include "zubcprt.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Cross-compiling for 32-bit Windows (i686-pc-windows-msvc) with the LLVM tools
 # alone: clang-cl, lld-link, llvm-lib and llvm-dlltool. No C runtime, SDK or
 # system import library is involved: modules bring their own entry point and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # ZUBCPRT.dll: the module for 32-bit Windows, linked with lld-link against import
 # libraries made from the library's own module definitions of the C runtime and
 # the system (platform/windows/*.def), which list exactly what it imports. Its

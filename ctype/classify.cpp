@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The classification functions. isleadbyte reads _pctype through the exported
 // symbol, defined in another file, so that it follows a client that has pointed
 // its copy of _pctype elsewhere.

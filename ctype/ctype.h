@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The classification table and functions, under plain C names.
 //
 // _ctype holds 257 class masks: entry 0 for end-of-file (-1), entry 1 + c for the

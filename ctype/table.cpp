@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The classification table. Alone in its file: the pointers' initialisers elsewhere
 // must name the exported, interposable _ctype (a client's copy of the table, if it
 // has one), which a reference from this file could bypass.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // _Xlen and _Xran: the only two ways a string operation fails.
 #include "raise.h"
 

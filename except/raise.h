@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The two raising functions through which every string operation fails.
 #ifndef ZUBCPRT_EXCEPT_RAISE_H
 #define ZUBCPRT_EXCEPT_RAISE_H

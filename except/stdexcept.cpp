@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The exception classes. The family bases logic_error and runtime_error keep
 // their message in a narrow string, which shares its block with the string it was
 // built from and with the message of every copy; their base part holds "".

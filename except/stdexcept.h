@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The library's exception classes.
 //
 //     exception (the platform base)

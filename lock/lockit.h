@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // _Lockit: a scope guard over the one lock that the whole process shares.
 //
 // Constructing a guard makes the calling thread hold the lock; destroying it gives

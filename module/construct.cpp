@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The default-construction entries.
 #include "construct.h"
 

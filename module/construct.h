@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Default-construction entries: each constructs, in the uninitialised memory at
 // the given address, the object that the class's constructor builds when every
 // argument takes its default. Loaders that place objects themselves call these.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The module's entry function: what loading and unloading do.
 #include "../base/internal/exit_list.h"
 #include "../platform/internal/loader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The base class of every exception of the library: a constructor from a text
 // pointer that it keeps, copy and assignment, and exactly two virtual slots, the
 // destructor and `what`, so that the classes derived from it put `_Doraise` in the

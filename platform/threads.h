@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Whether the process has only ever had one thread, so that a read-modify-write
 // of shared memory may be done with plain loads and stores: no other thread can
 // see the intermediate value. The answer only ever changes from yes to no, when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The interfaces' own members: nothing to copy, nothing to release. The
 // constructors and the derived destructors, all defined here, make this file the
 // home of the three tables.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The abstract stream interfaces that modules derive their concrete streams from.
 //
 //     KTStream            isOpen, close, good; destructor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The allocator objects of the strings: empty one-byte classes without state.
 //
 // Every allocator object is interchangeable with every other, so strings copy them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // basic_string: a reference-counted, copy-on-write string of 8-bit or 16-bit units.
 //
 // The object holds four fields, in this order:

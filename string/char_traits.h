@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Character traits: the elementary operations on the units of the two strings.
 //
 // char_traits<char> works on signed 8-bit units with an `int` that can also hold

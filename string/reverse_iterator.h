@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // reverse_iterator: walks a range of units backwards through one base iterator.
 //
 // It designates the unit just before its base. Its five parameters (base iterator,

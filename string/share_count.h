@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The share count of a string's block, and every way it is read and changed,
 // and where a text lies relative to a block. Public because the common paths of
 // a few members (the copy constructor, the destructor, assignment of a string,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The library's one copy of the string code: the character traits, both
 // instantiations of the template, every member and the free operators.
 #define ZUBCPRT_BUILDING_STRINGS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The wide scans' vector routines (wide_scan.h) and the choice of a level.
 // Without ZUBCPRT_VECTOR_TRAITS only the plain level exists.
 #include "internal/wide_scan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The module-local exit list: functions that code inside the library registers
 // for unload time. They run when this module unloads (dlclose or the end of the
 // process), once each, the most recently registered first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The plugin that copies, edits and raises what the maker built.
 #include <thread>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // A host program and two plugins, each linked against libzubcprt.so.1: strings
 // and exceptions built in one module are copied, edited, raised and freed in the
 // others, and one lock serialises all three. Exits 0 when every check holds.

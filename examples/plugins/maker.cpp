@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The plugin that builds strings and exceptions.
 #include "plugin.h"
 

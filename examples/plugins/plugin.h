@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // What the host of this example finds in its two plugins: one C entry point each,
 // returning a table of functions. The host and both plugins are linked against
 // libzubcprt.so.1, so the three share one copy of its code, its tables and its

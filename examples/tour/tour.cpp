@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // A walk along the library's road, as a client module meets it.
 #include <cstdio>
 #include <cwctype>
@@ -74,10 +75,18 @@ void searching() {
     const zub::string same = cat + "";
     std::printf("%s; cat + \"\" shares cat's block: %d\n", joined.c_str(),
                 same.c_str() == cat.c_str());
-    const unsigned short units[] = {'w', 0x8000, 'i', 0xFFFF, 'd', 'e', 0};
-    const zub::wstring wide(units);
+    // A wide text from a char16_t literal: the unit is unsigned short, so
+    // wstring(u"...") does not compile; the _w literal converts unit by unit.
+    using namespace zub::literals;
+    const zub::wstring wide = u"w\u8000i\uffffde"_w;
     std::printf("wide: 0xFFFF at %u, 0x8000 at %u, last unit other than 'e' at %u\n",
                 wide.find(0xFFFF), wide.find(0x8000), wide.find_last_not_of('e'));
+}
+
+void version() {
+    // The headers' version, for #if tests at compile time.
+    std::printf("== built against zubcprt %s (ZUBCPRT_VERSION %d)\n", ZUBCPRT_VERSION_STRING,
+                ZUBCPRT_VERSION);
 }
 
 void lock_and_classification() {
@@ -99,6 +108,7 @@ void lock_and_classification() {
 } // namespace
 
 int main() {
+    version();
     traits();
     road();
     editing();

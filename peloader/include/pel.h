@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The loader's services for a test module: named cases, checks, and the
 // counters and switches of the loader's stand-ins. Written for a module built
 // without any C runtime or standard header.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The load configuration that tells the system which exception handlers in
 // the image are genuine. Without it the linker marks the image as having no
 // handlers at all, and the system refuses every one of them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // A test module built without a load configuration: the loader must refuse
 // its exception handlers, as the system does.
 #include "../include/pel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // What the self-test modules use of the C runtime and the system, declared
 // from the platform's ABI.
 #ifndef SELFTEST_PLATFORM_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #define SELFTEST_BUILDING_DLL
 #include "selftest.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The interface of selftest.dll, a small module built like the library: it
 // imports only the C runtime and the system, and exports classes, functions
 // and data for the test module to use across the module boundary.

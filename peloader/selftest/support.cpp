@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // What the C runtime would otherwise give each module: the vtable that every
 // type descriptor names and the floating-point marker. Compiled without
 // run-time type information, which would clash with the type_info defined here.

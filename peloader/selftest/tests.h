@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Shared by the self-test module's files.
 #ifndef SELFTEST_TESTS_H
 #define SELFTEST_TESTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Raising and catching across modules: matching by type name, the handlers'
 // forms (reference, value, pointer, base at an offset, catch-all), unwinding
 // of the frames in between, rethrowing, and what ends a case.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The test module's entry point: it records what it sees, and at process
 // detach checks that the DLL it imports is still attached.
 #include "tests.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The C runtime's allocation: counted blocks, the switch that makes them fail
 // with the module's bad_alloc, and blocks given back the wrong way.
 #include "tests.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Loading: relocation, imports by name between the modules, data imports,
 // calls of members and virtual functions across the module boundary, and the
 // loader's notifications.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The C runtime's block and text routines, wide classification, the base
 // class exception, and the faults that end a case.
 #include "tests.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Threads, each with its own information block: critical sections contended
 // by two threads, their checks, the atomic exchanges, and exceptions on
 // several threads at once.

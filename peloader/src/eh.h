@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Structured exception dispatch over the FS:[0] registration chain, and the
 // C++ exception machinery of the platform's compilers on top of it: raising
 // (_CxxThrowException) and the frame handler (__CxxFrameHandler3) that finds a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The test protocol: named cases that a test module registers, the failures
 // that checks, stand-ins and the exception machinery report against the
 // running case, and one summary line at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Mapping PE32 images into this process and binding them to each other and to
 // the stand-ins.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Stand-ins for the system: critical sections that check how they are used,
 // atomic exchanges, Sleep, the switch for thread notifications, and threads
 // that each get their own information block.

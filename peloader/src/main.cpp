@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // peloader: runs the test cases of a 32-bit Windows module on this machine.
 //
 //   peloader [-v] [--timeout S] [--library NAME]... MODULE [CASE...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Stand-ins for the C runtime: the allocation operators with a live-block count
 // and a switch that makes allocations fail, the block and text routines, wide
 // classification, the pure-call handler and the base class `exception`.

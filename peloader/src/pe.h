@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The parts of the PE/COFF image format that a 32-bit x86 loader reads.
 //
 // Field names follow the format's documentation so that a reader can hold this

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // How the driver runs one case or phase and collects what it reported.
 #ifndef PELOADER_RUN_H
 #define PELOADER_RUN_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The functions that module code calls through its imports, by the module
 // they stand in for. Each keeps the platform's calling convention; all of
 // them may be entered with the 4-byte stack alignment of that platform.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The one table of everything the loader offers in place of the platform's
 // modules: the C runtime (msvcrt.dll), the system (kernel32.dll) and the
 // loader's own test services (peloader.dll).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Per-thread state: the thread information block that FS points at, the guards
 // that end a case when something goes wrong, and the exceptions being handled.
 #ifndef PELOADER_THREAD_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSL-1.0 */
 # Transitions between the loader's code and module code that no C++ compiler
 # can express: guarded calls that can be resumed, calls of a function's catch
 # and cleanup blocks with that function's frame pointer, jumps to a catch's

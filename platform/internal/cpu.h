@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Whether this processor and its system run the vector instruction sets of the
 // wide scans, which choose their routines on first use. Read from the processor
 // itself (cpuid, xgetbv): the compiler runtime's feature table comes with a

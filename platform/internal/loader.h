@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The loader's notifications, as the module's entry function receives them.
 //
 // On Linux the ELF init and fini hooks of the shared object deliver process attach

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // What the library takes from the C and C++ runtime, under the standard names in
 // std: size_t, uintptr_t and int32_t, offsetof, placement new and the global
 // allocation operators, the C block and text routines, swap, and in the platform

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // What the lock relies on, under the system's names: a recursive critical
 // section (CRITICAL_SECTION with InitializeCriticalSection, EnterCriticalSection,
 // LeaveCriticalSection, DeleteCriticalSection, and section_held_by_this_thread,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Classification of a 16-bit unit against a class mask, over the host C
 // library's wide classification in the current locale.
 #ifndef ZUBCPRT_PLATFORM_WCTYPE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "../internal/loader.h"
 
 // This shared object, under the toolchain's own name for it.

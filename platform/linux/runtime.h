@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The C and C++ runtime on Linux: the host's own headers, and storage from the
 // host's allocation operators and realloc.
 #ifndef ZUBCPRT_PLATFORM_LINUX_RUNTIME_H

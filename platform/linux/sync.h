@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The lock's critical section on Linux, built on a futex, with the atomic
 // operations and the sleep beside it (see ../internal/sync.h).
 #ifndef ZUBCPRT_PLATFORM_LINUX_SYNC_H

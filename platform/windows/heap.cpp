@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Storage from the C runtime's allocation operators, for the strings and for the
 // exit list: the module imports nothing else of the C runtime's memory.
 #include "../internal/runtime.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The module's load configuration. Its exception-handler table tells the system
 // which handlers in the image are genuine (SafeSEH); without it the linker marks
 // an x86 image as having no handlers at all, and the system refuses every one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The module's entry point, which the system's loader calls with its
 // notifications, and the one request the module makes of the loader.
 #include "../internal/loader.h"

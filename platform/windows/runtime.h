@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The C runtime as the Windows module sees it. The module includes no header at
 // all: std is the library's own namespace there, so the names the library takes
 // from the runtime are declared here, the C routines as msvcrt.dll exports them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // What the C runtime's start-up library would otherwise give every module that
 // the compiler's code refers to: the virtual table that every type descriptor
 // names, and the floating-point marker. Each module needs its own, so the test

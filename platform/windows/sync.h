@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The system's critical sections, interlocked operations and sleep (kernel32.dll),
 // under the names and signatures that the lock uses on every platform.
 #ifndef ZUBCPRT_PLATFORM_WINDOWS_SYNC_H

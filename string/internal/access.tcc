@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Element access, iterators, copy and substr.
 //
 // Every writable form freezes the block before it answers, and answers from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The character traits. They are compiled in the strings' own translation unit,
 // so that the small ones (a unit stored, a block copied) are inlined into the
 // string members instead of being called out of line.

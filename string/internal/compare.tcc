@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Comparison, the relational operators and concatenation.
 //
 // Every comparison ends in the counted compare, and every relational operator

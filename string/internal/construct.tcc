@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The remaining constructors and assignments, and size and capacity.
 //
 // Each is a short composition of the storage members and of the editing workers;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Editing: append, insert, erase and replace.
 //
 // The counted forms do the work, each in the same order: positions, clamping,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Searching: find, rfind and the four set searches.
 //
 // Only the counted forms search; the string, pointer and one-unit forms hand

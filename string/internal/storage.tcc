@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The string's storage and sharing: the fields, the block and its share count,
 // and the core of the lifecycle (see the layout drawn in basic_string.h).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The wide traits' scans of 16-bit units: find, compare, length and fill.
 //
 // The host's wide character is 32 bits, so its wcs and wmem routines do not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The vector scans, written once over lanes (a vector of 16-bit units and its
 // operations, wide_scan.cpp) and expanded there once per instruction set, each
 // time inside a namespace of its own: a function's instruction set is fixed

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSL-1.0
 # The built library against the committed ABI baseline: any ABI change that
 # abidiff reports (symbols or types changed, added or removed) fails, the changes
 # it calls harmless included: among those it files a virtual member whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // A replaced global operator new for the allocation tests: it counts requests
 // and can be told to fail chosen ones, as an exhausted heap would.
 #ifndef ZUBCPRT_TESTS_ALLOC_COUNTING_NEW_H

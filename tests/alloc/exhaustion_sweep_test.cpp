@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Every operation that can allocate, from each storage state, with the heap
 // exhausted from its k-th request on, for k = 1, 2, ... until the operation gets
 // through. (Failing one request alone proves nothing: the rounded request is

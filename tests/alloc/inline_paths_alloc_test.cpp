@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The members whose common path is inline in the public header (operator= from a
 // string, operator+= of a unit, append of an array): optimised client code runs
 // that path, while clients built before it, unoptimised ones and every call

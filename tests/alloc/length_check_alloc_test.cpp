@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // A replace whose new length would be exactly npos is refused by the length check
 // itself, before the position forms unshare: a shared string keeps its block and
 // its share, and the only request made is the one for the exception's message.

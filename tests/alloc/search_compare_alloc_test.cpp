@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // What searching, comparison and concatenation ask of the heap: the searches
 // and compares nothing, a concatenation one block at most (the temporary's,
 // which the result takes over), and a failed request leaves both operands.

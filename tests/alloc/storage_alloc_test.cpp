@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // What the string storage asks of the global operator new: nothing for a copy,
 // one block of capacity + 2 units for a new value, exactly n units when the rounded
 // request fails, and the old value intact when both requests fail.

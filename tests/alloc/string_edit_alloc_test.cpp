@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // What editing asks of operator new: linear growth, nothing for an edit that fits
 // or puts in no units, a copy of a source only when the source lies in the block
 // the edit may disturb, and an unchanged string when a request fails.

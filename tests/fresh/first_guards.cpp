@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The very first guards of a fresh process, constructed by many threads at once.
 //
 // Exactly one thread may set the lock up; every other one must poll in 1 ms sleeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Differential fuzzing of the strings against a storage model (string_model.h).
 //
 // The input is a sequence of steps over three narrow and three wide strings, plus

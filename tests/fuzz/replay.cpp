@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Replays fuzzer inputs without libFuzzer: every file named on the command line,
 // and every file inside a named directory, through LLVMFuzzerTestOneInput once.
 // A disagreement aborts, so the test fails on the input that shows it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // A model of the strings for differential fuzzing, written from the storage rules
 // and not from the library's code. The text of a model string lives in a host
 // string; its storage block is a record of a capacity, a number of owners and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // A client that includes the library beside the host's own headers: the names
 // neither collide nor capture each other.
 #include <gtest/gtest.h>

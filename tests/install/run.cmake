@@ -1,5 +1,8 @@
-# Installs the built library into a scratch prefix, then builds and runs an
-# outside project against it: once through find_package, once through pkg-config.
+# SPDX-License-Identifier: BSL-1.0
+# Builds and runs an outside project against the build tree through find_package;
+# then installs the built library into a scratch prefix and builds and runs it
+# against that: once through find_package, once through pkg-config, whose paths
+# must be plain ones. Each build checks the headers' version against the package's.
 # With TSAN_CLIENT set (a 64-bit library built without sanitizers), a client built
 # with ThreadSanitizer runs against it too, and any report fails.
 set(prefix ${BINARY}/install-test/prefix)
@@ -7,6 +10,12 @@ set(build ${BINARY}/install-test/consumer)
 file(REMOVE_RECURSE ${BINARY}/install-test)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
+
+run(${CMAKE_COMMAND} -S ${CONSUMER} -B ${build}-tree -Dzubcprt_DIR=${BINARY}
+    -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON
+    "-DCMAKE_CXX_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}")
+run(${CMAKE_COMMAND} --build ${build}-tree)
+run(${build}-tree/consumer)
 
 run(${CMAKE_COMMAND} --install ${BINARY} --prefix ${prefix})
 run(${CMAKE_COMMAND} -S ${CONSUMER} -B ${build} -DCMAKE_PREFIX_PATH=${prefix}
@@ -23,7 +32,18 @@ if(PKG_CONFIG)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "pkg-config does not find zubcprt")
   endif()
+  if(pcflags MATCHES "/\\.\\.?(/| |$)|//")
+    message(FATAL_ERROR "pkg-config gives paths that are not plain: ${pcflags}")
+  endif()
+  execute_process(COMMAND ${PKG_CONFIG} --modversion zubcprt
+                  OUTPUT_VARIABLE pcversion OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REPLACE "." ";" pcversion "${pcversion}")
+  list(GET pcversion 0 major)
+  list(GET pcversion 1 minor)
+  list(GET pcversion 2 patch)
   separate_arguments(pcflags UNIX_COMMAND "${pcflags}")
+  list(APPEND pcflags -DPACKAGE_VERSION_MAJOR=${major} -DPACKAGE_VERSION_MINOR=${minor}
+    -DPACKAGE_VERSION_PATCH=${patch})
   separate_arguments(flags UNIX_COMMAND "${FLAGS}")
   foreach(flag IN LISTS pcflags)
     if(flag MATCHES "^-L(.*)")

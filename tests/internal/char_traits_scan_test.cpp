@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The wide traits' scans at every level this processor runs, forced through the
 // library's internal switch. Vector faults show at the starts and ends of
 // vectors and of the groups of them, with units whose sign or bytes a wrong

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The module-local exit list and the module entry.
 #include <gtest/gtest.h>
 

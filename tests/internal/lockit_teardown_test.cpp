@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The lock after the module exit list has run, reached through the module entry.
 // Teardown is final, so the scenario runs in a process of its own (a death test
 // that re-runs this binary): the other tests keep a working lock.

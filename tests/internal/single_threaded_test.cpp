@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The library's own translation units include the platform layer before any C
 // library header, so this one does too: the answer must not depend on what a
 // unit happened to include first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The narrow string at its largest: max_size() = 0xFFFFFFFD units, one block of
 // 4 GiB. Edits that land exactly on the maximum are made in place; edits whose new
 // length would pass it, reach npos or wrap around 32 bits are refused with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // For tests that read the built library's file: its bytes as an ELF image of
 // either class, with its section table and symbol tables.
 #ifndef ZUBCPRT_TESTS_SUPPORT_ELF_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // For tests that stand in for a C library function in their executable: which
 // calls come from inside this library's loaded image, told by the address that
 // the call returns to, and the C library's own definition to forward them to.

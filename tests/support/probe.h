@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Test helpers that look at a string's storage from outside: the fields where a
 // client module's code finds them, the share count in the byte before the text,
 // and calls into the private storage members (which the library exports).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // What an operation raised, in words that the library's exceptions and the host's
 // share, so that a test can hold the library's string against the host's.
 #ifndef ZUBCPRT_TESTS_SUPPORT_RAISED_H

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # For test scripts run with cmake -P: runs a command, its output into the log,
 # and stops the script when it fails.
 function(run)

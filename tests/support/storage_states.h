@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Strings set up in each storage state, and what a table row expects of one after
 // an operation: its state, whether it still holds the block it started with, and
 // its capacity. For the table tests of the storage rules.

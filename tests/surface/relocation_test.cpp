@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The library's calls between its own exported functions are bound when it is
 // linked, not through the dynamic symbol table: no PLT slot, GOT entry or stored
 // function address of the built library names one of its own functions. Such a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The export surface of the built library, read from its dynamic symbol table and
 // held against the manifest: every exported symbol belongs to an entry, every entry
 // of a required family is exported, with the right version and kind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Eight threads on the objects that client modules share without a lock of their
 // own: one narrow and one wide string that every thread copies, and one
 // length_error, raised once and handed to every thread through a shared_future,

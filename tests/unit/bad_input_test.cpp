@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Positions at and past the end, counts past the end and past the maximum,
 // reversed ranges and null texts of no units, through every overload that takes
 // a position or a count: what is accepted and what it gives, what is refused,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The traits compare over long ranges, where the wide compare skips equal
 // blocks and then works on groups of units: every short length, long lengths
 // around the block edges, the first difference at each edge and in the last

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The traits find over long ranges, where the wide scan works on blocks of
 // units: every length and every position of the sought unit around the block
 // edges, against a plain scan.

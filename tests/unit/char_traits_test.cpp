@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The character traits of both unit types, run from one table of cases.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // compare, the relational operators and operator+ at their edges, for both
 // unit types: the prefix rule and unsigned order, the position checks, zero
 // units, and what concatenation does to the operands' storage.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The classification data and functions, reached as zub:: names and by version
 // through the loader; and the host's own ::iswalpha, which stays the C library's.
 //

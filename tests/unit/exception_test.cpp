@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The exception classes: messages and their sharing, copies and assignment,
 // raising through _Doraise, _Xlen and _Xran, and what each raised class is caught as.
 #include <gtest/gtest.h>

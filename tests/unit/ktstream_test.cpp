@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The stream interfaces: concrete streams derived from each, used and deleted
 // through the interface pointer; the interface part, which copies nothing; and
 // the tables the library exports for them.

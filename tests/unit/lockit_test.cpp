@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The process-wide lock as client threads meet it: nesting, exclusion between
 // threads, assignment, and a counter kept exact under contention.
 #include <gtest/gtest.h>

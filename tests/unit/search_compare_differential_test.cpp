@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Searching, comparison, the relational operators and concatenation, held
 // against the host's std::string (std::u16string for the wide string) over
 // generated cases: texts with zero units and high units, needles and sets with

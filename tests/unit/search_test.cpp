@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The search rules at their edges, for both unit types: empty needles and sets,
 // clamped starts, candidate resumption, zero and high units, and storage that
 // no search may touch.

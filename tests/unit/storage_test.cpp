@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The string's storage and sharing, for both unit types from one set of tables:
 // capacities, the trim rule, sharing and its limit, the frozen mark, the sharing
 // and counted assignments, and the private storage members themselves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Element access, iterators, copy and substr: which forms freeze, what they
 // answer at and beyond the end, and how substr shares.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Edits whose source lies inside the string being edited: the string itself, or
 // units of its own block, also straddling the edited range and in edits that
 // reallocate. Each must give the text it would give had the source been copied

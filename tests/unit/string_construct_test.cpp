@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Construction, assignment and capacity: which forms share, freeze, unshare or
 // trim, and what resize, reserve and swap keep.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Text results of access, editing, resizing and assignment held against the host's
 // string of the same unit width, over generated cases: texts with 0 units and high
 // units, every starting state of the storage, positions 0 ... L + 1 and npos,

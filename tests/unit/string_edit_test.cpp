@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Editing: the storage state each family leaves, and the edges of the algorithms
 // (tail moves, the ends of the text, zero-unit edits, iterator results, the
 // length check). Text results in general are the differential test's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Distinct strings may be used on different threads at once even when they share
 // a block: copies and destructions of sharers change the share count together.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Loading and unloading the library again and again, as a host that loads and
 // drops plugins does: every dlclose must really unmap it and run its exit list
 // (which tears the lock down), every load must start from a lock that was never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Storage that cannot be had: with the loader's allocations failing, the
 // operation raises bad_alloc and leaves the string exactly as it was; with only
 // the first request failing, the string settles for the exact size asked. The C

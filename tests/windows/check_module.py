@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSL-1.0
 """Checks of the built ZUBCPRT.dll, read with the LLVM tools on the build machine.
 
   check_module.py exports MANIFEST DLL IMPLIB

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The classification table, its pointers and the classification functions:
 // the table checked whole against its ranges, the wide tests against the C
 // runtime's iswctype with each function's mask, isleadbyte through _pctype.

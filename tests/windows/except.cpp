@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The exception classes' messages: built from a string they share with it,
 // copied and assigned by sharing, released by their destructors; and the texts
 // of the classes that keep theirs in the C runtime's base.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Installs the Windows kit into a scratch prefix, checks its layout, then
 # configures and builds an outside client against it with find_package, as a
 # client of the kit would on its own machine, and reads its imports from the kit
@@ -16,7 +17,8 @@ function(run)
 endfunction()
 
 run(${CMAKE_COMMAND} --install ${BINARY} --prefix ${prefix})
-foreach(file bin/ZUBCPRT.dll lib/ZUBCPRT.lib lib/ZUBCPRT.def include/zubcprt/zubcprt.h
+foreach(file LICENSE bin/ZUBCPRT.dll lib/ZUBCPRT.lib lib/ZUBCPRT.def include/zubcprt/zubcprt.h
+             include/zubcprt/base/version.h
              lib/zubcprt_client.lib lib/imports/msvcrt.lib lib/imports/kernel32.lib
              lib/imports/msvcrt.def lib/imports/kernel32.def share/zubcprt/i686-windows.cmake
              lib/cmake/zubcprt/zubcprtConfig.cmake lib/cmake/zubcprt/zubcprtTargets.cmake)

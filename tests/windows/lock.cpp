@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // _Lockit across threads: the first guards set the lock up once, a thread's
 // nested guards keep others out until the outer one ends, and a counter that
 // only the lock protects loses no update. The lock's critical section must be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The test module's entry point and the threads the cases start.
 #include "tests.h"
 

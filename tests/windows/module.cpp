@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The module as a client holds it: object layouts read from the bytes the
 // library wrote, the exception classes' exported virtual tables, what loading
 // did (thread notifications switched off, once), and the static empty

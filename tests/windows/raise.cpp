@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Every way the library raises, caught here across the module boundary: the
 // strings' _Xlen and _Xran, each class's _Doraise reached through its family's
 // root, and the allocation operator's bad_alloc when storage runs out, which

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Builds the module a second time, from scratch in a tree of its own, and
 # compares it with the first build byte for byte, with its import library.
 file(REMOVE_RECURSE ${BINARY})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The road of typical use, through the library's exported members: a string
 // built, shared by a copy, unshared by an edit, searched, compared, joined and
 // destroyed, every block given back.

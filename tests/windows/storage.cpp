@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The storage rules on both unit types: capacities as a string grows, sharing
 // and its limit, the frozen mark, and the trim rule of assignment. One body
 // serves std::string and std::wstring; the trim rule's rows are shared with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The stream interfaces as a client derives from them: a complete stream made
 // and deleted through its interface, the interface part copied and assigned,
 // the slots of the three exported virtual tables, and a pure slot reached.

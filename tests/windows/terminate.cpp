@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The end of a noexcept function that an exception tries to leave, which the
 // compiler's code calls: here it ends the case.
 #include <pel.h>

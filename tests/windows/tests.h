@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // What the cases of the module's test module share: the library's interface as
 // a client sees it, the loader's services, the system calls the cases make, and
 // readers of a string's fields and share count.

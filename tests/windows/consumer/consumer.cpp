@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // A client of the installed kit: a string's members, a free operator, the
 // classification pointer and a plain C function, all from ZUBCPRT.dll; and an
 // exception raised inside the module, caught here by its base classes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The client's checks as a case of the project's loader.
 #include <pel.h>
 
