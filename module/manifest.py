@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSL-1.0
 """The manifest of the export surface (exports.txt): the one reader of its
 format, and the writer of every list made from it. The Windows checks import it.
 

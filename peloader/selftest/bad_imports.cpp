@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // A module whose imports the loader cannot bind, from a module that no file
 // provides and from the stand-ins: loading it must fail and name each of them.
 extern "C" {

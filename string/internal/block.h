@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The rules of a string's storage block that only the library needs: the
 // capacity rounding, how a block is allocated, whether a source lies in the
 // block a change may move, and the checking builds' self-checks. Internal:
