@@ -25,8 +25,9 @@ LEVEL = {"base": 0, "platform": 1, "string": 2, "except": 2, "lock": 2, "ctype":
 # Edges between subsystems of one level that the design asks for.
 SIDEWAYS = {("string", "except"), ("except", "string"), ("stream", "string")}
 FOLDERS = [f for f in LEVEL if f]
-# Headers that the build writes, and which are not in the source tree.
-GENERATED = set()
+# Includes that name no file of the source tree on purpose: the version header,
+# which the build writes, and the stop after the language-version #error.
+GENERATED = {"base/version.h", "base/zubcprt-needs-cxx11"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
