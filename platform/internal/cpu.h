@@ -7,7 +7,7 @@
 #ifndef ZUBCPRT_PLATFORM_CPU_H
 #define ZUBCPRT_PLATFORM_CPU_H
 
-#include "../module/config.h"
+#include "../../base/config.h"
 
 #if !defined(__GNUC__) || !(defined(__x86_64__) || defined(__i386__))
 #error "the processor's vector level is read on x86, with GCC or Clang"
