@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -124,9 +125,11 @@ long mappings_kb() {
     std::ifstream maps("/proc/self/maps");
     unsigned long total = 0;
     for (std::string line; std::getline(maps, line);) {
-        unsigned long start = 0, end = 0;
-        if (std::sscanf(line.c_str(), "%lx-%lx", &start, &end) == 2)
-            total += end - start;
+        // "start-end perms ...", both in hexadecimal.
+        char* dash = nullptr;
+        const unsigned long start = std::strtoul(line.c_str(), &dash, 16);
+        if (*dash == '-')
+            total += std::strtoul(dash + 1, nullptr, 16) - start;
     }
     return long(total / 1024);
 }
@@ -134,7 +137,7 @@ long mappings_kb() {
 // Under a user-mode emulator the status figures are the emulator's process: its
 // own mappings, far larger than the program's, are counted there, and they grow
 // by themselves as it translates code.
-bool emulated() { return status_kb("VmSize") - mappings_kb() > 64 * 1024; }
+bool emulated() { return status_kb("VmSize") - mappings_kb() > 64L * 1024; }
 
 // The process's sizes tell leaks apart only over the C library's own allocator:
 // the sanitizers' and valgrind's keep freed blocks aside, and grow meanwhile.
