@@ -3,7 +3,9 @@
 // Without ZUBCPRT_VECTOR_TRAITS only the plain level exists.
 #include "internal/wide_scan.h"
 
-#if defined(ZUBCPRT_VECTOR_TRAITS)
+#if defined(ZUBCPRT_VECTOR_TRAITS) && defined(__aarch64__)
+#include <arm_neon.h>
+#elif defined(ZUBCPRT_VECTOR_TRAITS)
 #include "../platform/internal/cpu.h"
 #endif
 
@@ -26,6 +28,32 @@ namespace {
 // Lanes: a vector of 16-bit units and the few operations the scans need. Each
 // mask has two bits per unit (a byte mask of whole-unit results), the first
 // unit's lowest.
+
+#if defined(__aarch64__)
+
+#define ZUBCPRT_LANES __attribute__((always_inline)) static inline
+
+// Advanced SIMD, part of every arm64 processor. It has no byte mask of a
+// vector: each unit's result keeps its own two bits, and the sum across the
+// lanes (addv), of bits that never overlap, is their union.
+struct lanes128 {
+    typedef uint16x8_t reg;
+    static constexpr unsigned int bytes = 16, units = 8, all_bits = 0xFFFF;
+    ZUBCPRT_LANES reg splat(unsigned short ch) { return vdupq_n_u16(ch); }
+    ZUBCPRT_LANES reg load(const unsigned short* at) { return vld1q_u16(at); }
+    ZUBCPRT_LANES reg loadu(const unsigned short* at) { return vld1q_u16(at); }
+    ZUBCPRT_LANES void store(unsigned short* at, reg v) { vst1q_u16(at, v); }
+    ZUBCPRT_LANES void storeu(unsigned short* at, reg v) { vst1q_u16(at, v); }
+    ZUBCPRT_LANES reg same(reg a, reg b) { return vceqq_u16(a, b); }
+    ZUBCPRT_LANES reg either(reg a, reg b) { return vorrq_u16(a, b); }
+    ZUBCPRT_LANES reg both(reg a, reg b) { return vandq_u16(a, b); }
+    ZUBCPRT_LANES unsigned int bits(reg v) {
+        const uint16_t unit_bits[8] = {0x3, 0xC, 0x30, 0xC0, 0x300, 0xC00, 0x3000, 0xC000};
+        return vaddvq_u16(vandq_u16(v, vld1q_u16(unit_bits)));
+    }
+};
+
+#else
 
 #define ZUBCPRT_LANES(isa) __attribute__((target(isa), always_inline)) static inline
 
@@ -81,6 +109,8 @@ struct lanes256 {
     }
 };
 
+#endif
+
 #undef ZUBCPRT_LANES
 
 // The first unit whose two bits are set in a non-zero mask.
@@ -94,6 +124,17 @@ inline int order(const unsigned short* left, const unsigned short* right, std::s
 }
 
 #define ZUBCPRT_SCAN_OVERREAD __attribute__((no_sanitize("address", "thread")))
+
+#if defined(__aarch64__)
+
+namespace neon {
+typedef lanes128 widest;
+#define ZUBCPRT_SCAN_TARGET
+#include "internal/wide_scan_kernels.tcc"
+#undef ZUBCPRT_SCAN_TARGET
+} // namespace neon
+
+#else
 
 namespace sse2 {
 typedef lanes128 widest;
@@ -109,12 +150,18 @@ typedef lanes256 widest;
 #undef ZUBCPRT_SCAN_TARGET
 } // namespace avx2
 
+#endif
+
 #undef ZUBCPRT_SCAN_OVERREAD
 
 // The shortest ranges that the chosen level scans. A short compare mostly ends
 // at its first units (a search's candidate rarely matches), and the plain loop
 // has ended before the vectors would have started.
+#if defined(__aarch64__)
+const unsigned int compare_min_units = 2 * lanes128::units;
+#else
 const unsigned int compare_min_units = lanes256::units;
+#endif
 static_assert(long_find_units >= lanes128::units && long_fill_units >= lanes128::units,
               "a vector search or fill starts with a whole vector");
 
@@ -127,13 +174,31 @@ struct wide_scans {
 };
 
 constexpr wide_scans plain_scans = {find_plain, compare_plain, length_plain, fill_plain};
+#if defined(__aarch64__)
+constexpr wide_scans neon_scans = {neon::find, neon::compare, neon::length, neon::fill};
+#else
 constexpr wide_scans sse2_scans = {sse2::find, sse2::compare, sse2::length, sse2::fill};
 constexpr wide_scans avx2_scans = {avx2::find, avx2::compare, avx2::length, avx2::fill};
+#endif
 
 // Null until a long scan chooses, and again after forget_scan_level. Relaxed
 // loads and stores suffice: every value it takes points to a constant table,
 // and threads that choose at once choose alike.
 constinit const wide_scans* chosen_scans = nullptr;
+
+#if defined(__aarch64__)
+
+const wide_scans& scans_of(scan_level level) {
+    return level == scan_level::neon ? neon_scans : plain_scans;
+}
+
+scan_level processor_level() { return scan_level::neon; }
+
+scan_level level_of(const wide_scans* scans) {
+    return scans == &neon_scans ? scan_level::neon : scan_level::plain;
+}
+
+#else
 
 const wide_scans& scans_of(scan_level level) {
     return level == scan_level::avx2   ? avx2_scans
@@ -146,6 +211,14 @@ scan_level processor_level() {
            : platform::runs_sse2() ? scan_level::sse2
                                    : scan_level::plain;
 }
+
+scan_level level_of(const wide_scans* scans) {
+    return scans == &avx2_scans   ? scan_level::avx2
+           : scans == &sse2_scans ? scan_level::sse2
+                                  : scan_level::plain;
+}
+
+#endif
 
 __attribute__((noinline)) const wide_scans& choose_scans() {
     const wide_scans* scans = &scans_of(processor_level());
@@ -173,12 +246,7 @@ bool force_scan_level(scan_level level) {
     return true;
 }
 
-scan_level running_scan_level() {
-    const wide_scans* running = &scans();
-    return running == &avx2_scans   ? scan_level::avx2
-           : running == &sse2_scans ? scan_level::sse2
-                                    : scan_level::plain;
-}
+scan_level running_scan_level() { return level_of(&scans()); }
 
 void forget_scan_level() {
     __atomic_store_n(&chosen_scans, static_cast<const wide_scans*>(nullptr), __ATOMIC_RELAXED);

@@ -97,7 +97,7 @@ void lock_and_classification() {
         std::puts("two nested guards held, released in reverse order");
     }
     std::printf("_pctype[' '] = 0x%04X, _pctype['a'] = 0x%04X, _pctype[-1] = 0x%04X\n",
-                zub::_pctype[' '], zub::_pctype['a'], zub::_pctype[-1]);
+                zub::_pctype[0x20], zub::_pctype[0x61], zub::_pctype[-1]);
     // The library's function and the C library's, side by side in one file.
     std::printf("zub::iswalpha('A') = 0x%X (mask bits), ::iswalpha(L'A') = %d\n",
                 zub::iswalpha('A'), ::iswalpha(L'A'));

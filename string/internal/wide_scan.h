@@ -6,8 +6,9 @@
 // byte search matches across unit boundaries, and a byte compare orders a
 // little-endian unit by its low byte first. Long ranges go to vector routines
 // (wide_scan.cpp) of the widest instruction set the processor has, chosen on
-// the first call; short ranges, and builds without ZUBCPRT_VECTOR_TRAITS (which
-// the build sets for GCC and Clang on x86 Linux only), take the plain loops
+// the first call on x86 and fixed on arm64, where every processor has Advanced
+// SIMD; short ranges, and builds without ZUBCPRT_VECTOR_TRAITS (which the build
+// sets for GCC and Clang on x86 and arm64 Linux only), take the plain loops
 // below. Internal: included by the string sources and the internal tests, never
 // by a public header.
 #ifndef ZUBCPRT_STRING_WIDE_SCAN_H
@@ -18,7 +19,11 @@
 namespace ZUBCPRT_NAMESPACE::detail {
 
 // The instruction sets the scans can run on, weakest first.
+#if defined(__aarch64__)
+enum class scan_level { plain, neon };
+#else
 enum class scan_level { plain, sse2, avx2 };
+#endif
 
 // The strongest level this processor and this build run.
 scan_level best_scan_level();

@@ -15,6 +15,7 @@
 
 #include "alloc/counting_new.h"
 #include "support/probe.h"
+#include "support/reexec.h"
 
 // Copies that are never used are what these tests observe, and a library
 // string is built from a host string's c_str() on purpose.
@@ -285,6 +286,8 @@ std::string share_the_smallest_blocks() {
 TYPED_TEST(StorageAllocTest, TheSmallestBlocksAreSharedWithinTheirBytes) {
     using S = TypeParam;
     EXPECT_EQ(share_the_smallest_blocks<S>(), "") << "in this process";
+    if (const char* why = reexec::unavailable())
+        GTEST_SKIP() << why;
     // A fresh process has had no second thread, so its counts change without atomics.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(

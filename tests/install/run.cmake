@@ -11,17 +11,31 @@ file(REMOVE_RECURSE ${BINARY}/install-test)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
+# A cross build (TOOLCHAIN, its toolchain file) builds the clients with its
+# compiler and runs them under its emulator (EMULATOR, a command line).
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
+set(pc_cxx c++)
+set(consumer_flags "-DCMAKE_CXX_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}")
+if(TOOLCHAIN)
+  set(pc_cxx ${CXX})
+  set(consumer_flags -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+endif()
+
 run(${CMAKE_COMMAND} -S ${CONSUMER} -B ${build}-tree -Dzubcprt_DIR=${BINARY}
-    -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON
-    "-DCMAKE_CXX_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}")
+    -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON ${consumer_flags})
 run(${CMAKE_COMMAND} --build ${build}-tree)
-run(${build}-tree/consumer)
+run(${emulator} ${build}-tree/consumer)
 
 run(${CMAKE_COMMAND} --install ${BINARY} --prefix ${prefix})
-run(${CMAKE_COMMAND} -S ${CONSUMER} -B ${build} -DCMAKE_PREFIX_PATH=${prefix}
-    "-DCMAKE_CXX_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}")
+set(package_flags -DCMAKE_PREFIX_PATH=${prefix})
+if(TOOLCHAIN)
+  # The toolchain's searches stay inside the target's root: the package by path.
+  file(GLOB package_dir ${prefix}/lib*/cmake/zubcprt ${prefix}/lib/*/cmake/zubcprt)
+  set(package_flags -Dzubcprt_DIR=${package_dir})
+endif()
+run(${CMAKE_COMMAND} -S ${CONSUMER} -B ${build} ${package_flags} ${consumer_flags})
 run(${CMAKE_COMMAND} --build ${build})
-run(${build}/consumer)
+run(${emulator} ${build}/consumer)
 
 find_program(PKG_CONFIG pkg-config)
 if(PKG_CONFIG)
@@ -50,8 +64,8 @@ if(PKG_CONFIG)
       set(rpath "-Wl,-rpath,${CMAKE_MATCH_1}")
     endif()
   endforeach()
-  run(c++ ${flags} ${CONSUMER}/main.cpp -o ${build}/consumer-pc ${pcflags} ${rpath})
-  run(${build}/consumer-pc)
+  run(${pc_cxx} ${flags} ${CONSUMER}/main.cpp -o ${build}/consumer-pc ${pcflags} ${rpath})
+  run(${emulator} ${build}/consumer-pc)
 endif()
 
 if(TSAN_CLIENT)

@@ -34,21 +34,33 @@ protected:
     void TearDown() override { zub::detail::force_scan_level(zub::detail::best_scan_level()); }
 };
 
+// The levels of this processor's architecture, weakest first, by name.
+struct named_level {
+    scan_level level;
+    const char* name;
+};
+#if defined(__aarch64__)
+constexpr named_level all_levels[] = {{scan_level::plain, "plain"}, {scan_level::neon, "neon"}};
+#else
+constexpr named_level all_levels[] = {
+    {scan_level::plain, "plain"}, {scan_level::sse2, "sse2"}, {scan_level::avx2, "avx2"}};
+#endif
+
 std::string level_name(const ::testing::TestParamInfo<scan_level>& info) {
-    switch (info.param) {
-    case scan_level::plain:
-        return "plain";
-    case scan_level::sse2:
-        return "sse2";
-    case scan_level::avx2:
-        return "avx2";
-    }
+    for (const named_level& l : all_levels)
+        if (l.level == info.param)
+            return l.name;
     return "unknown";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, WideScanTest,
-                         ::testing::Values(scan_level::plain, scan_level::sse2, scan_level::avx2),
-                         level_name);
+std::vector<scan_level> levels() {
+    std::vector<scan_level> out;
+    for (const named_level& l : all_levels)
+        out.push_back(l.level);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, WideScanTest, ::testing::ValuesIn(levels()), level_name);
 
 // Every length up to a few groups of the widest vectors, and long ones that
 // end at each alignment of a group.
@@ -276,9 +288,12 @@ TEST_P(WideScanTest, CompareTakesTheTextsAtAnyPairOfByteOffsets) {
 }
 
 // What the processor reports, read by the compiler's runtime: cpuid, and for
-// AVX2 also whether the system saves the AVX registers (xgetbv).
+// AVX2 also whether the system saves the AVX registers (xgetbv). Every arm64
+// processor has Advanced SIMD, which the compiler assumes (__ARM_NEON).
 scan_level reported_level() {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__aarch64__) && defined(__ARM_NEON)
+    return scan_level::neon;
+#elif defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2"))
         return scan_level::avx2;
@@ -306,7 +321,7 @@ TEST(ScanLevel, TheFirstLongScanTakesTheWidestLevelTheProcessorRuns) {
     EXPECT_EQ(zub::detail::running_scan_level(), reported);
 
     // Every level up to that one can be forced and then runs; none above it.
-    for (scan_level level : {scan_level::plain, scan_level::sse2, scan_level::avx2}) {
+    for (scan_level level : levels()) {
         EXPECT_EQ(zub::detail::force_scan_level(level), level <= reported);
         EXPECT_EQ(zub::detail::running_scan_level(), std::min(level, reported));
     }

@@ -13,6 +13,7 @@
 #include "lock/lockit.h"
 #include "platform/internal/loader.h"
 #include "platform/internal/sync.h"
+#include "support/reexec.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ namespace {
 }
 
 TEST(LockitDeathTest, AfterTheExitListHasRunGuardsNeitherLockNorFail) {
+    if (const char* why = reexec::unavailable())
+        GTEST_SKIP() << why;
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: the lock unused
     EXPECT_EXIT(guards_after_teardown(), ::testing::ExitedWithCode(0),
                 "guards after teardown returned at once");
@@ -75,6 +78,8 @@ TEST(LockitDeathTest, AfterTheExitListHasRunGuardsNeitherLockNorFail) {
 }
 
 TEST(LockitDeathTest, TeardownWhileHeldReleasesTheThreadsWaiting) {
+    if (const char* why = reexec::unavailable())
+        GTEST_SKIP() << why;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(teardown_while_held_and_awaited(), ::testing::ExitedWithCode(0),
                 "the waiting thread got through");
@@ -137,6 +142,8 @@ enum class first_to_end { guard_after_teardown, guard_before_teardown };
 }
 
 TEST(LockitDeathTest, AGuardMadeAfterTeardownGivesBackOnlyItsOwnHold) {
+    if (const char* why = reexec::unavailable())
+        GTEST_SKIP() << why;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const first_to_end order :
          {first_to_end::guard_after_teardown, first_to_end::guard_before_teardown}) {

@@ -9,9 +9,13 @@
 #include <cstdlib>
 #include <thread>
 
+#include "support/reexec.h"
+
 namespace {
 
 TEST(SingleThreaded, YesInAFreshProcessAndNoOnceASecondThreadHasRun) {
+    if (const char* why = reexec::unavailable())
+        GTEST_SKIP() << why;
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process
     EXPECT_EXIT(
         {

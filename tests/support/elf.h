@@ -7,6 +7,7 @@
 #include <cxxabi.h>
 #include <elf.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +18,8 @@
 
 namespace elf {
 
-// The library is built for x86-64 or i386 only, so the class names the machine
-// and with it the relocation types.
+// An image's class and machine: the layouts of its records and the types of its
+// relocations that bind a PLT slot, a GOT entry and a stored address.
 struct class64 {
     using Ehdr = Elf64_Ehdr;
     using Shdr = Elf64_Shdr;
@@ -31,6 +32,12 @@ struct class64 {
     static constexpr unsigned kJumpSlot = R_X86_64_JUMP_SLOT;
     static constexpr unsigned kGlobDat = R_X86_64_GLOB_DAT;
     static constexpr unsigned kAddress = R_X86_64_64;
+};
+
+struct aarch64 : class64 {
+    static constexpr unsigned kJumpSlot = R_AARCH64_JUMP_SLOT;
+    static constexpr unsigned kGlobDat = R_AARCH64_GLOB_DAT;
+    static constexpr unsigned kAddress = R_AARCH64_ABS64;
 };
 
 struct class32 {
@@ -93,8 +100,13 @@ R read_file(const char* path, Read read) {
                                   std::istreambuf_iterator<char>());
     if (bytes.size() < EI_NIDENT || std::memcmp(bytes.data(), ELFMAG, SELFMAG) != 0)
         return R();
-    if (bytes[EI_CLASS] == ELFCLASS64)
+    if (bytes[EI_CLASS] == ELFCLASS64) {
+        Elf64_Half machine = 0;
+        std::memcpy(&machine, bytes.data() + offsetof(Elf64_Ehdr, e_machine), sizeof machine);
+        if (machine == EM_AARCH64)
+            return read(image<aarch64>(bytes));
         return read(image<class64>(bytes));
+    }
     return read(image<class32>(bytes));
 }
 

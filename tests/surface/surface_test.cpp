@@ -79,7 +79,9 @@ Library read_elf(const elf::image<C>& image) {
     const unsigned count = image.symbol_count(*dynsym);
     for (unsigned i = 1; i < count; ++i) {
         const Sym& s = syms[i];
-        if (s.st_shndx == SHN_UNDEF)
+        // The arm64 linker puts local section symbols (.init, .data) into the
+        // table; they bind nothing in another module.
+        if (s.st_shndx == SHN_UNDEF || (s.st_info >> 4) == STB_LOCAL)
             continue;
         Symbol out;
         out.name = dynstr + s.st_name;

@@ -89,8 +89,10 @@ bool caught_by_value(const std::shared_future<void>& raised) {
     try {
         raised.get();
 #pragma GCC diagnostic push
+#if !defined(__clang__)                        // clang has no such warning
 #pragma GCC diagnostic ignored "-Wcatch-value" // the copy is the point
-    } catch (zub::length_error copy) {         // NOLINT(cert-err09-cpp,cert-err61-cpp)
+#endif
+    } catch (zub::length_error copy) { // NOLINT(cert-err09-cpp,cert-err61-cpp)
 #pragma GCC diagnostic pop
         // The handler's own object: its message shares the raised object's block,
         // and so do a copy of it and an assignment from it.

@@ -4,7 +4,9 @@
 //
 // On x86-64 this program, a position-independent executable that names _ctype and
 // _pctype, holds its own copies of them (copy relocations): the library must read
-// and follow those copies, which is what the client-table cases show.
+// and follow those copies, which is what the client-table cases show. On arm64
+// the program reads them through its GOT, with no copies: there the same cases
+// show that the client and the library reach the one table.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 

@@ -20,6 +20,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -118,6 +120,26 @@ long status_kb(const char* field) {
     return -1;
 }
 
+// The kB the program has mapped, from its own list of mappings. A user-mode
+// emulator shows the program its own mappings there, without the emulator's.
+long mappings_kb() {
+    std::ifstream maps("/proc/self/maps");
+    unsigned long total = 0;
+    for (std::string line; std::getline(maps, line);) {
+        // "start-end perms ...", both in hexadecimal.
+        char* dash = nullptr;
+        const unsigned long start = std::strtoul(line.c_str(), &dash, 16);
+        if (*dash == '-')
+            total += std::strtoul(dash + 1, nullptr, 16) - start;
+    }
+    return long(total / 1024);
+}
+
+// Under a user-mode emulator the status figures are the emulator's process: its
+// own mappings, far larger than the program's, are counted there, and they grow
+// by themselves as it translates code.
+bool emulated() { return status_kb("VmSize") - mappings_kb() > 64L * 1024; }
+
 // The process's sizes tell leaks apart only over the C library's own allocator:
 // the sanitizers' and valgrind's keep freed blocks aside, and grow meanwhile.
 bool plain_allocator() {
@@ -200,7 +222,7 @@ TEST(Unload, AThousandCyclesLeaveNothingBehind) {
         if (cycle == warm_up) {
             fds = open_descriptors();
             heap = long(mallinfo2().uordblks);
-            mapped_kb = status_kb("VmSize");
+            mapped_kb = mappings_kb();
             resident_kb = status_kb("VmRSS");
         }
         const int registrations_before = registrations, discards_before = discards;
@@ -229,8 +251,11 @@ TEST(Unload, AThousandCyclesLeaveNothingBehind) {
     EXPECT_EQ(open_descriptors(), fds);
     EXPECT_LE(long(mallinfo2().uordblks) - heap, 4096) << "bytes in use on the heap grew";
     if (plain_allocator()) {
-        EXPECT_LE(status_kb("VmSize") - mapped_kb, 1024) << "kB mapped grew";
-        EXPECT_LE(status_kb("VmRSS") - resident_kb, 1024) << "kB resident grew";
+        EXPECT_LE(mappings_kb() - mapped_kb, 1024) << "kB mapped grew";
+        if (emulated())
+            std::printf("resident kB not checked: under emulation they are the emulator's\n");
+        else
+            EXPECT_LE(status_kb("VmRSS") - resident_kb, 1024) << "kB resident grew";
     }
 }
 
