@@ -98,7 +98,8 @@ inline void name_holder(CRITICAL_SECTION* section) noexcept {
 // would be stored to the stack in halves on the way to the x87 unit.
 extern const std::uint64_t no_holder;
 inline void clear_holder(CRITICAL_SECTION* section) noexcept {
-    __atomic_store(&section->owner, &no_holder, section_order::holder);
+    // Clang takes the value through a pointer to non-const; nothing writes it.
+    __atomic_store(&section->owner, const_cast<std::uint64_t*>(&no_holder), section_order::holder);
 }
 
 inline void EnterCriticalSection(CRITICAL_SECTION* section) noexcept {
