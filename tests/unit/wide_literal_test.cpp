@@ -55,7 +55,7 @@ TEST(WideLiteral, CarriesEveryUnitByValue) {
 
 TEST(WideLiteral, GivesAPrivateBlockThatShares) {
     const zub::wstring text = u"shared"_w;
-    EXPECT_EQ(probe::state(text), State::owned); // not frozen by writes through []
+    EXPECT_EQ(probe::state(text), State::sole); // not frozen by writes through []
     const zub::wstring copy = text; // NOLINT(performance-unnecessary-copy-initialization)
     EXPECT_EQ(copy.c_str(), text.c_str());
     EXPECT_EQ(u""_w.capacity(), 0u); // no block for no text
