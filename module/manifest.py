@@ -38,6 +38,18 @@ def substitute(line, values):
     return line
 
 
+def last_component(name):
+    """The scope and the last name of a qualified name, split at its last :: outside
+    template arguments."""
+    depth, at = 0, -1
+    for i, ch in enumerate(name):
+        depth += ch == "<"
+        depth -= ch == ">"
+        if depth == 0 and name.startswith("::", i):
+            at = i
+    return (name[:at], name[at + 2:]) if at >= 0 else ("", name)
+
+
 def read(path):
     """The expanded entries and the problems found in the file."""
     families, errors = [], []

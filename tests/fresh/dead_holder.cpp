@@ -13,6 +13,7 @@
 #include <new>
 #include <thread>
 
+#include "support/check.h"
 #include "zubcprt.h"
 
 namespace {
@@ -35,12 +36,6 @@ void* try_to_enter(void*) {
     zub::_Lockit guard;
     entered = true;
     return nullptr;
-}
-
-bool check(bool ok, const char* what) {
-    if (!ok)
-        (void)std::fprintf(stderr, "FAILED: %s\n", what);
-    return ok;
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/check.h"
 #include "support/image.h"
 #include "zubcprt.h"
 
@@ -54,12 +55,6 @@ void hold_the_set_up_open() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (pollers < kThreads - 1 && std::chrono::steady_clock::now() < deadline)
         sched_yield();
-}
-
-bool check(bool ok, const char* what) {
-    if (!ok)
-        (void)std::fprintf(stderr, "FAILED: %s\n", what);
-    return ok;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <optional>
 #include <thread>
 
+#include "support/check.h"
 #include "zubcprt.h"
 
 namespace {
@@ -26,12 +27,6 @@ void enter_once() {
     trying = true;
     zub::_Lockit guard;
     entered = true;
-}
-
-bool check(bool ok, const char* what) {
-    if (!ok)
-        (void)std::fprintf(stderr, "FAILED: %s\n", what);
-    return ok;
 }
 
 // Long enough for a thread that is not held back to get in.

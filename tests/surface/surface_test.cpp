@@ -150,6 +150,21 @@ using Listed = std::map<std::string, bool>;
 
 // The package's symbols file: " name@VERSION minimal-version" lines (the versions
 // are kept by hand); the version node's own symbol is left out.
+// Whether a symbols file's tags, "arch=A B" or "arch=!A !B", take in the
+// architecture the library was built for (ZUBCPRT_DEB_ARCH, Debian's name).
+bool listed_for_this_architecture(const std::string& tags) {
+    if (tags.rfind("arch=", 0) != 0)
+        return true;
+    std::istringstream names(tags.substr(5));
+    bool negated = false, named = false;
+    for (std::string name; names >> name;) {
+        negated = name[0] == '!';
+        if ((negated ? name.substr(1) : name) == ZUBCPRT_DEB_ARCH)
+            named = true;
+    }
+    return negated ? !named : named;
+}
+
 Listed read_symbols_file(const char* path, std::vector<std::string>& errors) {
     std::ifstream in(path);
     if (!in)
@@ -158,9 +173,21 @@ Listed read_symbols_file(const char* path, std::vector<std::string>& errors) {
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] != ' ')
             continue; // the header and its fields
+        // A line may start with tags, "(arch=!arm64)": it then lists a symbol of
+        // the architectures they name alone (clang makes no complete-object
+        // constructor of an abstract class, which GCC exports).
+        std::string tags;
+        if (line.size() > 1 && line[1] == '(') {
+            const auto close = line.find(')');
+            tags = line.substr(2, close == std::string::npos ? 0 : close - 2);
+            line = ' ' + line.substr(close == std::string::npos ? line.size() : close + 1);
+        }
         std::istringstream words(line);
         std::string symbol, minimal;
         words >> symbol >> minimal;
+        if (!tags.empty() && !listed_for_this_architecture(tags)) {
+            continue;
+        }
         const auto at = symbol.find('@');
         if (at == std::string::npos || symbol.substr(at + 1) != kVersion || minimal.empty()) {
             errors.push_back("not a symbol line of " + std::string(kVersion) + ": " + line);

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/check.h"
 #include "support/probe.h"
 #include "zubcprt.h"
 
@@ -157,12 +158,6 @@ std::exception_ptr raised_once() {
         return std::current_exception();
     }
     return nullptr;
-}
-
-bool check(bool ok, const char* what) {
-    if (!ok)
-        (void)std::fprintf(stderr, "FAILED: %s\n", what);
-    return ok;
 }
 
 } // namespace

@@ -155,18 +155,6 @@ def depth0_words(text):
     return words + [word]
 
 
-def last_component(name):
-    """The scope and the last name of a qualified name, split at its last :: outside
-    template arguments."""
-    depth, at = 0, -1
-    for i, ch in enumerate(name):
-        depth += ch == "<"
-        depth -= ch == ">"
-        if depth == 0 and name.startswith("::", i):
-            at = i
-    return (name[:at], name[at + 2:]) if at >= 0 else ("", name)
-
-
 def squash(text):
     text = re.sub(r"\b(class|struct|union|enum) ", "", text)
     return text.replace(" ", "")
@@ -199,8 +187,8 @@ def spellings(demangled):
     name = text[m.end():]
     # The class's template arguments are printed again after a constructor's or
     # destructor's name: X<a>::X<a>( for X<a>::X(.
-    scope, member = last_component(name[:name.index("(")])
-    cls = last_component(scope)[1]
+    scope, member = manifest.last_component(name[:name.index("(")])
+    cls = manifest.last_component(scope)[1]
     if member.lstrip("~") == cls and "<" in cls:
         name = scope + "::" + member.replace(cls, cls[:cls.index("<")]) + name[name.index("("):]
     return {squash(name), squash(text[:m.start()] + " " + name)}

@@ -73,16 +73,6 @@ def split_top(text, sep=","):
     return parts
 
 
-def last_component(name):
-    depth, at = 0, -1
-    for i, ch in enumerate(name):
-        depth += ch == "<"
-        depth -= ch == ">"
-        if depth == 0 and name.startswith("::", i):
-            at = i
-    return (name[:at], name[at + 2:]) if at >= 0 else ("", name)
-
-
 def use(index, e):
     line = build_use(index, e)
     return re.sub(r"operator#(\d+)#", lambda m: OPERATORS[int(m.group(1))], line) if line else None
@@ -127,8 +117,8 @@ def build_use(index, e):
     if space >= 0:
         result, name = name[:space], name[space + 1:]
     params = split_top(text[open_at + 1: text.rindex(")")])
-    scope, member = last_component(name)
-    cls = last_component(scope)[1].split("<")[0]
+    scope, member = manifest.last_component(name)
+    cls = manifest.last_component(scope)[1].split("<")[0]
     if scope in ("", "std") or result:
         kind = "%s (*)(%s)" % (result or "void", ", ".join(params))
         return "template struct uses::take<%s, &%s>;" % (kind, name)
