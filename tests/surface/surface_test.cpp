@@ -148,8 +148,38 @@ std::vector<Entry> read_entries(const char* path, std::vector<std::string>& erro
 // The symbol names a committed list gives, with whether each is the default version.
 using Listed = std::map<std::string, bool>;
 
+// The Debian name of the architecture built for, as the symbols file's arch tags
+// write it.
+#if defined(__aarch64__)
+const char* const kDebianArch = "arm64";
+#elif defined(__x86_64__)
+const char* const kDebianArch = "amd64";
+#elif defined(__i386__)
+const char* const kDebianArch = "i386";
+#else
+#error "no Debian architecture name for this target"
+#endif
+
+// Whether a symbol line's tags, "(arch=a b)" or "(arch=!a !b)", take it in on this
+// architecture. Only arch tags are written in the list; any other is an error.
+bool tags_apply(const std::string& tags, std::vector<std::string>& errors) {
+    const std::string arch = "arch=";
+    if (tags.rfind(arch, 0) != 0 || tags.find('|') != std::string::npos) {
+        errors.push_back("a tag other than arch=: (" + tags + ")");
+        return true;
+    }
+    std::istringstream names(tags.substr(arch.size()));
+    bool negated = false, listed = false;
+    for (std::string name; names >> name;) {
+        negated = name[0] == '!';
+        listed = listed || name.substr(negated ? 1 : 0) == kDebianArch;
+    }
+    return negated != listed;
+}
+
 // The package's symbols file: " name@VERSION minimal-version" lines (the versions
-// are kept by hand); the version node's own symbol is left out.
+// are kept by hand), each perhaps after its tags; the version node's own symbol is
+// left out.
 Listed read_symbols_file(const char* path, std::vector<std::string>& errors) {
     std::ifstream in(path);
     if (!in)
@@ -158,6 +188,17 @@ Listed read_symbols_file(const char* path, std::vector<std::string>& errors) {
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] != ' ')
             continue; // the header and its fields
+        if (line.rfind(" (", 0) == 0) {
+            const auto close = line.find(')');
+            if (close == std::string::npos) {
+                errors.push_back("unclosed tags: " + line);
+                continue;
+            }
+            const bool here = tags_apply(line.substr(2, close - 2), errors);
+            line = " " + line.substr(close + 1);
+            if (!here)
+                continue;
+        }
         std::istringstream words(line);
         std::string symbol, minimal;
         words >> symbol >> minimal;
