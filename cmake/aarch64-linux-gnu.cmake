@@ -25,12 +25,12 @@ find_program(CMAKE_OBJDUMP NAMES ${ZUBCPRT_TARGET_TRIPLE}-objdump)
 find_program(CMAKE_READELF NAMES ${ZUBCPRT_TARGET_TRIPLE}-readelf)
 
 # Programs built for the target run through the emulator; the prefix is where
-# it finds the target's loader and C library.
+# it finds the target's loader and C library. The loader is the prefix's, but
+# the host's loader cache sends it to the C library of the host's own arm64
+# packages (libc6:arm64, which packaging needs) where they are installed: a
+# loader and C library of two builds, under which threaded programs hang. The
+# guest's library path keeps the prefix's libraries first.
 find_program(ZUBCPRT_QEMU NAMES qemu-aarch64-static qemu-aarch64 REQUIRED)
-# The target's libraries come from the cross root first: where the machine also
-# has the arm64 C library installed (libc6:arm64, which the arm64 packages need
-# to read their dependencies), the host's library cache would otherwise hand
-# the cross root's loader that other C library, and threads would hang.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${ZUBCPRT_QEMU} -L ${ZUBCPRT_TARGET_SYSROOT}
   -E LD_LIBRARY_PATH=${ZUBCPRT_TARGET_SYSROOT}/lib)
 

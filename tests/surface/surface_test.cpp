@@ -148,23 +148,38 @@ std::vector<Entry> read_entries(const char* path, std::vector<std::string>& erro
 // The symbol names a committed list gives, with whether each is the default version.
 using Listed = std::map<std::string, bool>;
 
-// The package's symbols file: " name@VERSION minimal-version" lines (the versions
-// are kept by hand); the version node's own symbol is left out.
-// Whether a symbols file's tags, "arch=A B" or "arch=!A !B", take in the
-// architecture the library was built for (ZUBCPRT_DEB_ARCH, Debian's name).
-bool listed_for_this_architecture(const std::string& tags) {
-    if (tags.rfind("arch=", 0) != 0)
+// The Debian name of the architecture built for, as the symbols file's arch tags
+// write it.
+#if defined(__aarch64__)
+const char* const kDebianArch = "arm64";
+#elif defined(__x86_64__)
+const char* const kDebianArch = "amd64";
+#elif defined(__i386__)
+const char* const kDebianArch = "i386";
+#else
+#error "no Debian architecture name for this target"
+#endif
+
+// Whether a symbol line's tags, "(arch=a b)" or "(arch=!a !b)", take it in on this
+// architecture. Only arch tags are written in the list; any other is an error.
+bool tags_apply(const std::string& tags, std::vector<std::string>& errors) {
+    const std::string arch = "arch=";
+    if (tags.rfind(arch, 0) != 0 || tags.find('|') != std::string::npos) {
+        errors.push_back("a tag other than arch=: (" + tags + ")");
         return true;
-    std::istringstream names(tags.substr(5));
-    bool negated = false, named = false;
+    }
+    std::istringstream names(tags.substr(arch.size()));
+    bool negated = false, listed = false;
     for (std::string name; names >> name;) {
         negated = name[0] == '!';
-        if ((negated ? name.substr(1) : name) == ZUBCPRT_DEB_ARCH)
-            named = true;
+        listed = listed || name.substr(negated ? 1 : 0) == kDebianArch;
     }
-    return negated ? !named : named;
+    return negated != listed;
 }
 
+// The package's symbols file: " name@VERSION minimal-version" lines (the versions
+// are kept by hand), each perhaps after its tags; the version node's own symbol is
+// left out.
 Listed read_symbols_file(const char* path, std::vector<std::string>& errors) {
     std::ifstream in(path);
     if (!in)
@@ -173,21 +188,20 @@ Listed read_symbols_file(const char* path, std::vector<std::string>& errors) {
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] != ' ')
             continue; // the header and its fields
-        // A line may start with tags, "(arch=!arm64)": it then lists a symbol of
-        // the architectures they name alone (clang makes no complete-object
-        // constructor of an abstract class, which GCC exports).
-        std::string tags;
-        if (line.size() > 1 && line[1] == '(') {
+        if (line.rfind(" (", 0) == 0) {
             const auto close = line.find(')');
-            tags = line.substr(2, close == std::string::npos ? 0 : close - 2);
-            line = ' ' + line.substr(close == std::string::npos ? line.size() : close + 1);
+            if (close == std::string::npos) {
+                errors.push_back("unclosed tags: " + line);
+                continue;
+            }
+            const bool here = tags_apply(line.substr(2, close - 2), errors);
+            line = " " + line.substr(close + 1);
+            if (!here)
+                continue;
         }
         std::istringstream words(line);
         std::string symbol, minimal;
         words >> symbol >> minimal;
-        if (!tags.empty() && !listed_for_this_architecture(tags)) {
-            continue;
-        }
         const auto at = symbol.find('@');
         if (at == std::string::npos || symbol.substr(at + 1) != kVersion || minimal.empty()) {
             errors.push_back("not a symbol line of " + std::string(kVersion) + ": " + line);
