@@ -25,7 +25,7 @@ public:
     exit_list& operator=(const exit_list&) = delete;
 
     // Empties the list, forgetting its storage without releasing it: at process
-    // attach, over whatever an earlier load left, and once the list has run.
+    // attach, whatever the list holds, and once the list has run.
     void reset() noexcept;
     // Appends fn: 0 when registered, -1 when the list cannot be extended, in
     // which case it is unchanged.

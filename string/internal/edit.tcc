@@ -40,7 +40,7 @@ inline void refuse_past_max(unsigned int new_len, unsigned int max) {
 }
 
 // The middle of replace(pos, n, ...), once every check has passed and the block
-// is no longer shared: the gap at pos, where the n removed units were, becomes
+// is this string's alone: the gap at pos, where the n removed units were, becomes
 // room for the sn new ones. The tail behind it moves towards the front before
 // the storage step (grow, which is str's _Grow, without trim) and towards the
 // back after it, so no unit moves beyond the room of the block; the storage

@@ -53,7 +53,7 @@ int main() {
     let_it_try();
     ok &= check(!entered, "the holder holds on until its last guard ends");
 
-    outer.reset(); // the waiter is asleep by now: this leave must wake it
+    outer.reset(); // the waiter sleeps on the word: this leave must wake it
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!entered && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -70,7 +70,7 @@ TEST(LockitDeathTest, AfterTheExitListHasRunGuardsNeitherLockNorFail) {
     });
     while (!waiting)
         std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // now inside the lock
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // time to reach the wait
     zub::module_entry(nullptr, zub::platform::DLL_PROCESS_DETACH, nullptr);
     delete held;
     exit_once_done(through, waiter, "the waiting thread got through",
@@ -103,7 +103,7 @@ enum class first_to_end { guard_after_teardown, guard_before_teardown };
     });
     while (!waiting)
         std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // now inside the lock
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // time to reach the wait
     zub::module_entry(nullptr, zub::platform::DLL_PROCESS_DETACH, nullptr);
     auto* after = new zub::_Lockit;
     // A guard on a thread that holds nothing neither blocks nor gives back a hold.

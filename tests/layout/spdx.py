@@ -6,18 +6,18 @@ it belongs. Prints each fault and exits 1, or exits 0 quietly.
 
 Usage: spdx.py <source root>
 """
-import importlib.machinery
-import importlib.util
 import os
 import sys
+import types
 
 
 def load_rules(root):
     path = os.path.join(root, "scripts", "spdx")
-    loader = importlib.machinery.SourceFileLoader("spdx_rules", path)
-    spec = importlib.util.spec_from_loader("spdx_rules", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
+    # The tool is a script without a .py suffix: run it as a module of its own.
+    module = types.ModuleType("spdx_rules")
+    module.__file__ = path
+    with open(path, encoding="utf-8") as f:
+        exec(compile(f.read(), path, "exec"), module.__dict__)  # pylint: disable=exec-used
     return module
 
 
