@@ -31,13 +31,61 @@ void InitializeCriticalSection(CRITICAL_SECTION* section) noexcept {
 // Holders and waiters keep using the section afterwards, and it owns nothing.
 void DeleteCriticalSection(CRITICAL_SECTION*) noexcept {}
 
+namespace {
+
+// A look at the word takes its cache line from the holder, whose next entry or
+// leave then waits for it. So a waiter looks first after 32 pauses (a pause
+// takes some nanoseconds to some tens, as processors differ), long enough for
+// the holder to enter and leave many times, then after twice as many each
+// time, up to 256: about 500 pauses in all, still less than a sleep and a wake
+// cost. A little at random on top, so that waiters spread their looks out.
+constexpr unsigned first_look = 32;
+constexpr unsigned last_look = 256;
+
+inline void pause() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    // An instruction barrier: "yield" does nothing on most cores, this takes
+    // some tens of cycles.
+    __asm__ __volatile__("isb" ::: "memory");
+#endif
+}
+
+// Spins, looking at the word; true once this thread has taken it, as mark.
+bool spin_for(CRITICAL_SECTION* section, std::uint32_t mark) noexcept {
+    // Any seed will do but 0, which a xorshift keeps; thread numbers start at 1.
+    auto jitter = static_cast<std::uint32_t>(this_thread()) * 0x9E3779B9U;
+    for (unsigned pauses = first_look; pauses <= last_look; pauses *= 2) {
+        jitter ^= jitter << 13;
+        jitter ^= jitter >> 17;
+        jitter ^= jitter << 5;
+        for (unsigned n = pauses + (jitter & (pauses - 1)); n != 0; --n)
+            pause();
+        std::uint32_t idle = 0;
+        if (__atomic_load_n(&section->word, section_order::look) == 0 &&
+            __atomic_compare_exchange_n(&section->word, &idle, mark, false, section_order::take,
+                                        section_order::refused))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void wait_for_section(CRITICAL_SECTION* section) noexcept {
     // Marking the word awaited before sleeping makes the holder's leave wake a
-    // thread; whoever takes it this way keeps the mark, since others may sleep
-    // behind it. The kernel sleeps only while the word still reads 2, so a leave
-    // between the exchange and the wait is never missed.
-    while (__atomic_exchange_n(&section->word, 2, section_order::take) != 0)
+    // thread; the kernel sleeps only while the word still reads 2, so a leave
+    // between the exchange and the wait is never missed. Until it has slept, a
+    // thread takes a free word as any entry does. A woken thread takes it
+    // marked, as it may have been woken for others who sleep behind it: their
+    // mark was used up by the leave that woke it.
+    for (std::uint32_t mark = 1;; mark = 2) {
+        if (spin_for(section, mark) ||
+            __atomic_exchange_n(&section->word, 2, section_order::take) == 0)
+            return;
         (void)syscall(SYS_futex, &section->word, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
+    }
 }
 
 void wake_section_waiter(CRITICAL_SECTION* section) noexcept {

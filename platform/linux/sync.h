@@ -25,6 +25,8 @@ constexpr int pass = __ATOMIC_RELEASE;
 // The holder's name: a thread only ever finds its own name there while it holds
 // the section, whatever it reads of other threads' names.
 constexpr int holder = __ATOMIC_RELAXED;
+// A waiter's look at the word, which only tells it whether to try taking it.
+constexpr int look = __ATOMIC_RELAXED;
 // Numbering the threads: a number need only never be given twice.
 constexpr int numbering = __ATOMIC_RELAXED;
 // The word taken and given back while the process has one thread: nobody else
@@ -41,7 +43,10 @@ constexpr int alone = __ATOMIC_RELAXED;
 // frees nothing and it stays a working mutex for good: a holder at deletion
 // leaves it as usual, and the threads waiting for it get through in turn.
 // Uncontended, entering is one compare-and-exchange and leaving one exchange,
-// both inline; only a thread that must block, or must wake one, makes a call.
+// both inline; only a thread that must wait, or must wake one, makes a call. A
+// waiter spins a while, looking at the word now and then, before it sleeps: a
+// hold is short, and one thread taking the section many times in a row while
+// the others keep off its cache line outruns any hand-over.
 // While the process has one thread, a free word is taken and given back by
 // plain reads and writes, which leave every field as the atomic path would: a
 // thread created while the section is so held finds it held, and the holder's
@@ -57,8 +62,8 @@ struct CRITICAL_SECTION {
 void InitializeCriticalSection(CRITICAL_SECTION* section) noexcept;
 void DeleteCriticalSection(CRITICAL_SECTION* section) noexcept;
 
-// The contended paths, out of line: block until the word could be taken (it
-// is then held, marked awaited), and wake one waiter.
+// The contended paths, out of line: wait until the word could be taken (it is
+// then held, marked awaited once the thread has slept), and wake one waiter.
 void wait_for_section(CRITICAL_SECTION* section) noexcept;
 void wake_section_waiter(CRITICAL_SECTION* section) noexcept;
 

@@ -16,7 +16,8 @@
 // order; Relacy orders every atomic by when it ran, so it finds nothing when
 // the edge is weakened, and no seeded build weakens it.
 //
-// The section's steps mirror platform/linux/sync.h and take its named orderings. The
+// The section's steps mirror platform/linux/sync.h and sync.cpp and take their
+// named orderings. The
 // lock state's steps mirror lock/lockit.cpp, which changes the state only
 // through the platform's ReadAcquire, WriteRelease and the interlocked
 // operations (full barriers): the orderings those names give.
@@ -29,16 +30,54 @@ namespace {
 namespace lib = ZUBCPRT_NAMESPACE::platform;
 using model::order;
 
+// The kernel's futex on the section's word. A wait checks that the word still
+// reads what the caller saw and queues the caller, as one step; a wake lets one
+// queued thread go, or does nothing when none is queued. The kernel's own lock
+// orders its steps, as the real one's does; nothing else wakes a sleeper, so a
+// wake the protocol fails to give leaves it asleep, and the suite deadlocks.
+struct futex {
+    rl::mutex kernel;
+    rl::condition_variable queue;
+    rl::var<int> sleepers;
+    rl::var<int> wakes; // given to the queue and not yet taken up
+
+    void start() {
+        sleepers($) = 0;
+        wakes($) = 0;
+    }
+    void wait(rl::atomic<unsigned>& word, unsigned expected) {
+        kernel.lock($);
+        if (word($).load(rl::mo_relaxed) == expected) {
+            sleepers($) = sleepers($) + 1;
+            while (wakes($) == 0)
+                queue.wait(kernel, $);
+            wakes($) = wakes($) - 1;
+            sleepers($) = sleepers($) - 1;
+        }
+        kernel.unlock($);
+    }
+    void wake_one() {
+        kernel.lock($);
+        if (sleepers($) > wakes($)) {
+            wakes($) = wakes($) + 1;
+            queue.notify_one($);
+        }
+        kernel.unlock($);
+    }
+};
+
 // The section, its holder named by thread index + 1.
 struct section {
     rl::atomic<unsigned> word; // 0 idle, 1 held, 2 held and perhaps awaited
     rl::atomic<unsigned> owner;
     rl::var<unsigned> depth;
+    futex kernel;
 
     void start() {
         word($).store(0, rl::mo_relaxed);
         owner($).store(0, rl::mo_relaxed);
         depth($) = 0;
+        kernel.start();
     }
 
     // alone: the process has one thread (platform::single_threaded()).
@@ -52,14 +91,33 @@ struct section {
             word($).store(1, order(lib::section_order::alone));
         } else if (!word($).compare_exchange_strong(idle, 1, order(lib::section_order::take),
                                                     order(lib::section_order::refused))) {
-            // wait_for_section: mark the word awaited; the futex sleeps only
-            // while it reads 2 and may wake at any time.
-            while (word($).exchange(2, order(lib::section_order::take)) != 0)
-                if (word($).load(rl::mo_relaxed) == 2)
-                    model::pause($);
+            wait();
         }
         owner($).store(self, order(lib::section_order::holder));
         depth($) = 1;
+    }
+
+    // wait_for_section: spin, looking at the word, then mark it awaited and
+    // sleep; once woken, a thread takes the word marked.
+    void wait() {
+        for (unsigned mark = 1;; mark = model::woken_mark()) {
+            if (spin_for(mark) || word($).exchange(2, order(lib::section_order::take)) == 0)
+                return;
+            kernel.wait(word, 2);
+        }
+    }
+    // Two looks stand for the spin's few: what matters is that any of them
+    // may find the word free.
+    bool spin_for(unsigned mark) {
+        for (int looks = 0; looks < 2; ++looks) {
+            rl::yield(1, $);
+            unsigned idle = 0;
+            if (word($).load(order(lib::section_order::look)) == 0 &&
+                word($).compare_exchange_strong(idle, mark, order(lib::section_order::take),
+                                                order(lib::section_order::refused)))
+                return true;
+        }
+        return false;
     }
 
     void leave(bool alone = false) {
@@ -69,8 +127,8 @@ struct section {
         owner($).store(0, order(lib::section_order::holder));
         if (alone)
             word($).store(0, order(lib::section_order::alone));
-        else // a wake when the word read 2 is a futex call, which orders nothing
-            (void)word($).exchange(0, order(lib::section_order::pass, model::section_pass));
+        else if (word($).exchange(0, order(lib::section_order::pass, model::section_pass)) == 2)
+            kernel.wake_one();
     }
 
     bool held_by(unsigned self) { return owner($).load(order(lib::section_order::holder)) == self; }

@@ -21,13 +21,15 @@
 
 namespace model {
 
-// The orderings that a seeded build may weaken, one at a time.
+// The orderings that a seeded build may weaken, one at a time; and one step of
+// the lock's protocol that a seeded build gets wrong.
 enum weakening {
     none,
-    count_drop,   // the drop of a share
-    count_alone,  // the reading that finds the block sole
-    section_pass, // the lock's word given back as its holder leaves
-    state_ready,  // the store that makes the lock state ready
+    count_drop,     // the drop of a share
+    count_alone,    // the reading that finds the block sole
+    section_pass,   // the lock's word given back as its holder leaves
+    state_ready,    // the store that makes the lock state ready
+    woken_unmarked, // a woken waiter taking the word as if nobody slept behind it
 };
 
 #if !defined(MODEL_WEAKENED)
@@ -57,13 +59,16 @@ inline rl::memory_order order(int library_order, weakening which = none) {
     return which != none && which == weakened ? rl::mo_relaxed : relacy_order(library_order);
 }
 
-// A futex wait in a model: it may return at once, and orders nothing, so the
-// word's own orderings alone must carry the section from holder to holder.
+// What a waiter woken from its sleep marks the word with as it takes it.
+inline unsigned woken_mark() { return weakened == woken_unmarked ? 1 : 2; }
+
+// A wait that spins: it may return at once, and orders nothing.
 inline void pause(rl::debug_info_param info) { rl::yield(1, info); }
 
 struct outcome {
     int failed = 0;
     int raced = 0;
+    int stuck = 0; // deadlocked, or spun without end
 };
 
 // Runs one suite, prints its name and result, and counts its failure. A seeded
@@ -87,19 +92,28 @@ void run(outcome& so_far, const char* name, rl::scheduler_type_e scheduler,
         ++so_far.failed;
         if (params.test_result == rl::test_result_data_race)
             ++so_far.raced;
+        if (params.test_result == rl::test_result_deadlock ||
+            params.test_result == rl::test_result_livelock)
+            ++so_far.stuck;
     }
 }
 
-// The exit status: every suite passed; or, in a seeded build, a suite raced.
+// The exit status: every suite passed; or, in a seeded build, a suite failed
+// as the seeded fault must make it: a weakened ordering with a data race, the
+// unmarked take with a thread left asleep.
 inline int verdict(const outcome& all) {
     if (weakened == none)
         return all.failed == 0 ? 0 : 1;
-    static const char* const names[] = {
-        "none", "the drop of a share", "the reading that finds a block sole",
-        "the section's release on leave", "the store of the ready lock state"};
-    std::printf("weakened to relaxed, %s: %s\n", names[weakened],
-                all.raced != 0 ? "a race was found, as it must be" : "NO RACE FOUND");
-    return all.raced != 0 ? 0 : 1;
+    static const char* const names[] = {"none",
+                                        "the drop of a share weakened to relaxed",
+                                        "the reading that finds a block sole weakened to relaxed",
+                                        "the section's release on leave weakened to relaxed",
+                                        "the store of the ready lock state weakened to relaxed",
+                                        "a woken waiter taking the word unmarked"};
+    const bool found = weakened == woken_unmarked ? all.stuck != 0 : all.raced != 0;
+    std::printf("seeded, %s: %s\n", names[weakened],
+                found ? "the fault was found, as it must be" : "NOT FOUND");
+    return found ? 0 : 1;
 }
 
 } // namespace model
