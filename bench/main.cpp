@@ -14,12 +14,20 @@
 // everything first runs while there has been none; then one thread is started and
 // joined, and the workloads that copy, allocate or lock run again. Their names say
 // which phase they belong to: copy.before_thread, copy.after_thread.
+//
+// --phase=first or --phase=second registers one phase only, so that each can run
+// in a process of its own with its repetitions interleaved at random
+// (--benchmark_enable_random_interleaving): a change in the machine's speed
+// during the run then falls on every implementation alike, rather than on those
+// whose repetitions happened to run at that moment.
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 #include <sys/single_threaded.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -292,7 +300,31 @@ void describe(const std::vector<const Peer*>& peers) {
 
 } // namespace
 
+// Takes --phase=first|second out of the arguments: which phases to register.
+bool take_phase_option(int* argc, char** argv, bool* first, bool* second) {
+    int kept = 1;
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strncmp(argv[i], "--phase=", 8) != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        const char* phase = argv[i] + 8;
+        *first = std::strcmp(phase, "first") == 0;
+        *second = std::strcmp(phase, "second") == 0;
+        if (!*first && !*second) {
+            std::fprintf(stderr, "--phase takes first or second, not %s\n", phase);
+            return false;
+        }
+    }
+    *argc = kept;
+    argv[kept] = nullptr;
+    return true;
+}
+
 int main(int argc, char** argv) {
+    bool first = true, second = true;
+    if (!take_phase_option(&argc, argv, &first, &second))
+        return 2;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -306,12 +338,16 @@ int main(int argc, char** argv) {
     // Registration order is the order of the run.
     const std::vector<const Peer*> peers = all_peers();
     describe(peers);
-    register_calibration();
-    register_strings(peers, Phase::kOnly);
-    register_strings(peers, Phase::kBefore);
-    register_locks(Phase::kBefore);
-    register_strings(peers, Phase::kAfter);
-    register_locks(Phase::kAfter);
+    if (first) {
+        register_calibration();
+        register_strings(peers, Phase::kOnly);
+        register_strings(peers, Phase::kBefore);
+        register_locks(Phase::kBefore);
+    }
+    if (second) {
+        register_strings(peers, Phase::kAfter);
+        register_locks(Phase::kAfter);
+    }
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

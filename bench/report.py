@@ -8,10 +8,12 @@ fastest repetition of one against the slowest of the other to the reverse, so tw
 ratios whose ranges do not meet differ by more than the repetitions' noise.
 Standard library only, so it runs on a bare python3.
 
-  report.py condense RAW.json OUT.json [--finished TIME]
-      Google Benchmark's JSON to the condensed results (per cell: median, fastest
-      and slowest repetition, repetitions; and the machine), one cell a line, so
-      that a rerun's diff shows what changed. Exits non-zero on failed benchmarks.
+  report.py condense RAW.json [RAW.json...] OUT.json [--finished TIME]
+      Google Benchmark's JSON, of one run or of its phases in the order they ran,
+      to the condensed results (per cell: median, fastest and slowest repetition,
+      repetitions; and the machine, from the first), one cell a line in the order
+      the benchmarks are registered, so that a rerun's diff shows what changed.
+      Exits non-zero on failed benchmarks.
   report.py render RESULTS.json [--md OUT.md] [--svg OUT.svg] [--png OUT.png]
       The tables (printed, and as Markdown) and the chart.
   report.py readme README.md X86-64.json I386.json
@@ -111,12 +113,19 @@ def to_ns(value, unit):
 
 # ---- condensed results -------------------------------------------------------
 
-def condense(raw_path, out_path, finished):
-    with open(raw_path, encoding="utf-8") as f:
-        data = json.load(f)
-    c = data.get("context", {})
+def condense(raw_paths, out_path, finished):
+    runs = []
+    for path in raw_paths:
+        with open(path, encoding="utf-8") as f:
+            runs.append(json.load(f))
+    c = runs[0].get("context", {})
+    # Registration order, whatever order an interleaved run reported them in.
+    entries = sorted(((i, b.get("family_index", 0), b.get("per_family_instance_index", 0),
+                       n, b) for i, data in enumerate(runs)
+                      for n, b in enumerate(data.get("benchmarks", []))),
+                     key=lambda e: e[:4])
     times, errors = {}, []
-    for b in data.get("benchmarks", []):
+    for *_, b in entries:
         if b.get("run_type", "iteration") != "iteration":
             continue
         name = b.get("run_name", b["name"])
@@ -815,7 +824,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     sub = parser.add_subparsers(dest="command", required=True)
     p = sub.add_parser("condense")
-    p.add_argument("raw")
+    p.add_argument("raw", nargs="+")
     p.add_argument("out")
     p.add_argument("--finished")
     p = sub.add_parser("render")
