@@ -107,15 +107,22 @@ struct Case {
 };
 
 // Enough iterations that the indirect call is lost in a couple of microseconds of
-// work; one for slow operations.
+// work; one for slow operations. Timed warm and doubled until a call lasts that
+// long: the first iteration alone pays for cold caches, branch predictors and
+// the clock's own reading, often a hundred times a fast operation, and a batch
+// derived from it would leave a few iterations per call and measure the call.
 std::uint64_t batch_for(const Job& job) {
-    const auto start = std::chrono::steady_clock::now();
+    const double enough_ns = 2000;
     job.run(job.state, 1);
-    const double ns =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    if (ns >= 2000)
-        return 1;
-    return ns < 2 ? 1000 : static_cast<std::uint64_t>(2000 / ns);
+    for (std::uint64_t n = 1;; n *= 2) {
+        const auto start = std::chrono::steady_clock::now();
+        job.run(job.state, n);
+        const double ns =
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+                .count();
+        if (ns >= enough_ns || n >= (std::uint64_t(1) << 20))
+            return n;
+    }
 }
 
 void run_string(benchmark::State& state, Case* c) {
