@@ -154,6 +154,9 @@ void run_string(benchmark::State& state, Case* c) {
 // The locks: an empty critical section, entered and left, in batches as the
 // strings are.
 constexpr int kLockBatch = 64;
+// Whatever the run's setting: the lock's cells are short, and the contended ones
+// swing most with the machine, so more repetitions keep their medians steady.
+constexpr int kLockRepetitions = 15;
 pthread_mutex_t g_pthread_recursive;
 std::recursive_mutex g_std_recursive;
 
@@ -282,7 +285,8 @@ void register_locks(Phase phase) {
         for (const Lock& lock : kLocks)
             benchmark::RegisterBenchmark((workload + "/" + lock.name).c_str(), lock.fn, phase)
                 ->Threads(n)
-                ->UseRealTime();
+                ->UseRealTime()
+                ->Repetitions(kLockRepetitions);
 }
 
 // What this binary was compiled for, which the machine's own description does not

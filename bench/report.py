@@ -100,11 +100,13 @@ def cell_key(workload, impl, size):
     return f"{workload}/{impl}" + ("" if size is None else f"/{size}")
 
 
-def bench_name(workload, impl, size):
-    """The benchmark's own name, as --benchmark_filter sees it."""
+def bench_pattern(workload, impl, size):
+    """A regular expression for the benchmark's own name, as --benchmark_filter
+    sees it: the lock's cells say their own count of repetitions."""
     if workload.startswith("lock"):
-        return f"{workload}/{impl}/real_time/threads:{size}"
-    return cell_key(workload, impl, size)
+        return (re.escape(f"{workload}/{impl}/") + "(repeats:[0-9]+/)?" +
+                re.escape(f"real_time/threads:{size}"))
+    return re.escape(cell_key(workload, impl, size))
 
 
 def to_ns(value, unit):
@@ -671,13 +673,13 @@ def row_cells(row):
     return [(w, s, num, den) for w, s in flat]
 
 
-def quoted_names():
-    names = {bench_name("calibrate", impl, None) for impl, _ in CALIBRATION}
+def quoted_patterns():
+    patterns = {bench_pattern("calibrate", impl, None) for impl, _ in CALIBRATION}
     for row in README_ROWS:
         for w, s, num, den in row_cells(row):
-            names.add(bench_name(w, num, s))
-            names.add(bench_name(w, den, s))
-    return sorted(names)
+            patterns.add(bench_pattern(w, num, s))
+            patterns.add(bench_pattern(w, den, s))
+    return sorted(patterns)
 
 
 def num2(value):
@@ -858,7 +860,7 @@ def main():
     if args.command == "readme":
         return write_readme(args.readme, args.results)
     if args.command == "quoted":
-        print("^(" + "|".join(re.escape(n) for n in quoted_names()) + ")$")
+        print("^(" + "|".join(quoted_patterns()) + ")$")
         return 0
     return check(args.committed, args.today, args.md)
 
