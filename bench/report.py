@@ -545,15 +545,15 @@ def draw_chart_in(res, out_path, terminal, tmp):
 
     height = 440
     count = len(panels) + (1 if growth else 0)
-    top = 110
+    top = 130
     total = height * count + top
     i = res.info
     title = (f"zubcprt {res.arch}, commit {res.commit()}, {i.get('started', '?')[:16]}: "
              "time ratio, zub ÷ peer (below 1: zub is faster)\\n"
              f"{i.get('cpu_model', '?')} {i.get('mhz', '?')} MHz ({i.get('caches', '?')}), "
              f"{res.pinning()}, load {load(res)}\\n"
-             f"calibration: {res.calibration()}; error bars: fastest to slowest repetition "
-             f"({i.get('settings', '?').split(',')[0]})")
+             f"calibration: {res.calibration()}\\n"
+             f"error bars: fastest to slowest repetition ({i.get('settings', '?').split(',')[0]})")
     ytics = "(" + ", ".join(f"'{t:g}' {t}" for t in
                             [0.333, 0.5, 0.67, 0.8, 0.9, 1, 1.1, 1.25, 1.5, 2, 3]) + ")"
     gp = [f"set terminal {terminal} size 1600,{total} noenhanced font 'sans,11' "
