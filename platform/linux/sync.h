@@ -63,7 +63,8 @@ void InitializeCriticalSection(CRITICAL_SECTION* section) noexcept;
 void DeleteCriticalSection(CRITICAL_SECTION* section) noexcept;
 
 // The contended paths, out of line: wait until the word could be taken (it is
-// then held, marked awaited once the thread has slept), and wake one waiter.
+// then held, marked awaited if the thread marked it or slept), and wake one
+// waiter.
 void wait_for_section(CRITICAL_SECTION* section) noexcept;
 void wake_section_waiter(CRITICAL_SECTION* section) noexcept;
 
