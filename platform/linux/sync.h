@@ -44,9 +44,9 @@ constexpr int alone = __ATOMIC_RELAXED;
 // leaves it as usual, and the threads waiting for it get through in turn.
 // Uncontended, entering is one compare-and-exchange and leaving one exchange,
 // both inline; only a thread that must wait, or must wake one, makes a call. A
-// waiter spins a while, looking at the word now and then, before it sleeps: a
-// hold is short, and one thread taking the section many times in a row while
-// the others keep off its cache line outruns any hand-over.
+// waiter looks at the word after growing pauses and sleeps only when those run
+// out: holds are short, and one thread taking the section many times in a row
+// while the others keep off its cache line outruns any hand-over.
 // While the process has one thread, a free word is taken and given back by
 // plain reads and writes, which leave every field as the atomic path would: a
 // thread created while the section is so held finds it held, and the holder's
