@@ -5,10 +5,10 @@
 // zub::wstring with their traits and operators, the exception classes, the
 // process-wide lock zub::_Lockit, the classification data and functions, and the
 // stream interfaces KTStream, KTInputStream and KTOutputStream; besides, the wide
-// literal u"..."_w (zub::literals) and the version macros ZUBCPRT_VERSION_MAJOR,
-// _MINOR, _PATCH and ZUBCPRT_VERSION. It compiles from C++11 on (an older version
-// stops at one #error) and can be included together with any header of the host's
-// libraries.
+// literal u"..."_w (ZUBCPRT_NAMESPACE::literals: zub::literals, std::literals
+// for ZUBCPRT.dll) and the version macros ZUBCPRT_VERSION_MAJOR, _MINOR, _PATCH
+// and ZUBCPRT_VERSION. It compiles from C++11 on (an older version stops at one
+// #error) and can be included together with any header of the host's libraries.
 // For clients of ZUBCPRT.dll the namespace is std (base/config.h), and the
 // headers need no other header at all.
 #ifndef ZUBCPRT_H

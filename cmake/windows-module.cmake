@@ -20,7 +20,28 @@ foreach(dll IN ITEMS msvcrt kernel32)
     VERBATIM)
   list(APPEND ZUBCPRT_IMPORT_LIBS ${lib})
 endforeach()
-add_custom_target(zubcprt_import_libs DEPENDS ${ZUBCPRT_IMPORT_LIBS})
+
+# A client's import libraries: the system's is the module's, the C runtime's
+# lists the module's imports and then what a client may call besides
+# (platform/windows/client/msvcrt.def), so that the module never links against
+# more than it imports.
+set(client_def ${PROJECT_BINARY_DIR}/imports/client/msvcrt.def)
+set(client_lib ${PROJECT_BINARY_DIR}/imports/client/msvcrt.lib)
+add_custom_command(OUTPUT ${client_def} ${client_lib}
+  COMMAND ${CMAKE_COMMAND} -DMODULE=${PROJECT_SOURCE_DIR}/platform/windows/msvcrt.def
+    -DCLIENT=${PROJECT_SOURCE_DIR}/platform/windows/client/msvcrt.def -DOUTPUT=${client_def}
+    -P ${PROJECT_SOURCE_DIR}/cmake/client-def.cmake
+  COMMAND ${LLVM_DLLTOOL} -m i386 -k -d ${client_def} -l ${client_lib}
+  DEPENDS ${PROJECT_SOURCE_DIR}/platform/windows/msvcrt.def
+    ${PROJECT_SOURCE_DIR}/platform/windows/client/msvcrt.def
+    ${PROJECT_SOURCE_DIR}/cmake/client-def.cmake
+  COMMENT "Import library msvcrt.lib for clients"
+  VERBATIM)
+set(ZUBCPRT_CLIENT_IMPORT_LIBS ${client_lib} ${PROJECT_BINARY_DIR}/imports/kernel32.lib)
+# What the kit installs in lib/imports: those libraries and their definitions.
+set(ZUBCPRT_CLIENT_IMPORTS ${ZUBCPRT_CLIENT_IMPORT_LIBS} ${client_def}
+  ${PROJECT_SOURCE_DIR}/platform/windows/kernel32.def)
+add_custom_target(zubcprt_import_libs DEPENDS ${ZUBCPRT_IMPORT_LIBS} ${client_lib})
 
 set(ZUBCPRT_MODULE_DEF ${PROJECT_BINARY_DIR}/ZUBCPRT.def)
 zubcprt_surface_list(def ${ZUBCPRT_MODULE_DEF})
@@ -67,14 +88,14 @@ target_link_options(zubcprt PRIVATE
 # without the platform's C runtime libraries: a static library with the DLL entry
 # point, the type_info table and the load configuration with its SafeSEH table,
 # and the import libraries of the C runtime and the system that the compiler's
-# and the library's code call. The kit installs them; zubcprt::client_support
-# brings them all.
+# and the library's code call, and the client's own output. The kit installs
+# them; zubcprt::client_support brings them all.
 add_library(zubcprt_client_support STATIC ${PROJECT_SOURCE_DIR}/platform/windows/client/entry.cpp
   ${ZUBCPRT_MODULE_SUPPORT})
 set_target_properties(zubcprt_client_support PROPERTIES EXPORT_NAME client_support
   OUTPUT_NAME zubcprt_client ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
 target_compile_options(zubcprt_client_support PRIVATE /Brepro)
-foreach(lib IN LISTS ZUBCPRT_IMPORT_LIBS)
+foreach(lib IN LISTS ZUBCPRT_CLIENT_IMPORT_LIBS)
   get_filename_component(name ${lib} NAME)
   target_link_libraries(zubcprt_client_support INTERFACE
     $<BUILD_INTERFACE:${lib}> $<INSTALL_INTERFACE:$<INSTALL_PREFIX>/${CMAKE_INSTALL_LIBDIR}/imports/${name}>)

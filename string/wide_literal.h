@@ -8,8 +8,11 @@
 // by value, through a small buffer, and appends a piece at a time: one
 // allocation for the whole text, and embedded null units kept.
 //
-//     using namespace zub::literals;
-//     zub::wstring greeting = u"hello"_w;
+// It is in ZUBCPRT_NAMESPACE::literals: zub::literals on Linux, std::literals
+// for clients of ZUBCPRT.dll. The macro's spelling holds on both:
+//
+//     using namespace ZUBCPRT_NAMESPACE::literals; // or zub::, or std::
+//     ZUBCPRT_NAMESPACE::wstring greeting = u"hello"_w;
 //
 // Inline: it lives in the client and calls the exported members alone.
 #ifndef ZUBCPRT_STRING_WIDE_LITERAL_H

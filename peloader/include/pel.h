@@ -51,6 +51,18 @@ __declspec(dllimport) unsigned int pel_thread_library_calls_disabled(const void*
 // after the last case; that DLL gets no second one. For a module of its own:
 // the cases after this one meet a DLL that has run its unload work.
 __declspec(dllimport) void pel_process_detach(const void* address);
+
+// What the stand-ins for the C runtime's printf, fprintf, vprintf, vfprintf,
+// puts, fputs, fwrite and fflush write goes to the loader's standard output
+// and standard error. pel_capture_output(1) empties the two texts below and
+// starts keeping instead: what is written to either stream, in order, and one
+// line for each call the stand-ins refuse (a format they do not take, a stream
+// other than those two), which otherwise fails the case. pel_capture_output(0)
+// stops keeping, as does the end of every case; the texts stay until the next
+// start. A text returned is valid until the next output or start.
+__declspec(dllimport) void pel_capture_output(int on);
+__declspec(dllimport) const char* pel_captured_output();
+__declspec(dllimport) const char* pel_output_complaints();
 }
 
 #pragma section(".pelcase$m", read)

@@ -15,6 +15,30 @@ __declspec(dllimport) unsigned int wcslen(const unsigned short* s);
 __declspec(dllimport) int iswctype(unsigned short c, unsigned short mask);
 __declspec(dllimport) void* malloc(unsigned int size);
 __declspec(dllimport) void free(void* block);
+
+// The C runtime's FILE: 32 bytes on x86. The standard streams are _iob[0] to
+// _iob[2], which __iob_func() returns too.
+struct FILE {
+    char* ptr;
+    int count;
+    char* base;
+    int flags;
+    int file;
+    int charbuf;
+    int bufsiz;
+    char* tmpfname;
+};
+__declspec(dllimport) extern FILE _iob[];
+__declspec(dllimport) FILE* __iob_func();
+__declspec(dllimport) int printf(const char* format, ...);
+__declspec(dllimport) int fprintf(FILE* stream, const char* format, ...);
+__declspec(dllimport) int vprintf(const char* format, __builtin_va_list args);
+__declspec(dllimport) int vfprintf(FILE* stream, const char* format, __builtin_va_list args);
+__declspec(dllimport) int puts(const char* text);
+__declspec(dllimport) int fputs(const char* text, FILE* stream);
+__declspec(dllimport) unsigned int fwrite(const void* items, unsigned int size, unsigned int count,
+                                          FILE* stream);
+__declspec(dllimport) int fflush(FILE* stream);
 }
 
 // The C runtime's base exception: { vptr, what, do_free }.

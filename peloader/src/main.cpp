@@ -100,6 +100,7 @@ void run_case(const pel_case& c, const options& opt) {
     kernel32::release_sections_held_by(this_thread().tid, "at the end of the case");
     msvcrt::fail_allocations_from(0);
     msvcrt::fail_allocations_with_null(0);
+    msvcrt::capture_output(0);
     if (this_thread().catch_count != 0) {
         report_failure("%u exception(s) still being handled at the end of the case",
                        this_thread().catch_count);

@@ -5,6 +5,7 @@
 #ifndef PELOADER_SERVICES_H
 #define PELOADER_SERVICES_H
 
+#include <cstdarg>
 #include <cstdint>
 
 #define PEL_STDCALL __attribute__((stdcall))
@@ -49,7 +50,28 @@ exception_object* PEL_THISCALL exception_assign(exception_object* self,
 const char* PEL_THISCALL exception_what(const exception_object* self);
 extern const void* const* const exception_vftable;
 
+// Output to the standard streams (output.cpp). The C runtime's FILE is 32
+// bytes on x86; a client only takes the address of the streams in _iob (stdin,
+// stdout, stderr), directly or through __iob_func.
+struct file_object {
+    unsigned char opaque[32];
+};
+extern file_object standard_streams[3];
+file_object* iob_func();
+int print(const char* format, ...);
+int print_to(file_object* stream, const char* format, ...);
+int print_list(const char* format, va_list args);
+int print_list_to(file_object* stream, const char* format, va_list args);
+int put_line(const char* text);
+int put_text(const char* text, file_object* stream);
+unsigned int write_items(const void* items, unsigned int size, unsigned int count,
+                         file_object* stream);
+int flush(file_object* stream);
+
 // Test services.
+void capture_output(int on);
+const char* captured_output();
+const char* output_complaints();
 unsigned int live_blocks();
 unsigned int allocations();
 unsigned int live_malloc_blocks();

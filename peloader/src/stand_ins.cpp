@@ -47,6 +47,16 @@ const stand_in table[] = {
     {crt, "??_7exception@@6B@", exception_vftable, kind::data, 0, use::library},
     {crt, "_CxxThrowException", fn(eh::cxx_throw_exception), kind::stdcall_fn, 8, use::library},
     {crt, "__CxxFrameHandler3", fn(pel_cxx_frame_handler3_entry), kind::cdecl_fn, 0, use::library},
+    {crt, "printf", fn(print), kind::cdecl_fn, 0, use::client},
+    {crt, "fprintf", fn(print_to), kind::cdecl_fn, 0, use::client},
+    {crt, "vprintf", fn(print_list), kind::cdecl_fn, 0, use::client},
+    {crt, "vfprintf", fn(print_list_to), kind::cdecl_fn, 0, use::client},
+    {crt, "puts", fn(put_line), kind::cdecl_fn, 0, use::client},
+    {crt, "fputs", fn(put_text), kind::cdecl_fn, 0, use::client},
+    {crt, "fwrite", fn(write_items), kind::cdecl_fn, 0, use::client},
+    {crt, "fflush", fn(flush), kind::cdecl_fn, 0, use::client},
+    {crt, "__iob_func", fn(iob_func), kind::cdecl_fn, 0, use::client},
+    {crt, "_iob", standard_streams, kind::data, 0, use::client},
     {crt, "malloc", fn(msvcrt::malloc), kind::cdecl_fn, 0, use::test},
     {crt, "free", fn(msvcrt::free), kind::cdecl_fn, 0, use::test},
 
@@ -86,6 +96,9 @@ const stand_in table[] = {
     {self, "pel_thread_library_calls_disabled", fn(thread_library_calls_disabled), kind::cdecl_fn,
      0, use::test},
     {self, "pel_process_detach", fn(process_detach), kind::cdecl_fn, 0, use::test},
+    {self, "pel_capture_output", fn(capture_output), kind::cdecl_fn, 0, use::test},
+    {self, "pel_captured_output", fn(captured_output), kind::cdecl_fn, 0, use::test},
+    {self, "pel_output_complaints", fn(output_complaints), kind::cdecl_fn, 0, use::test},
 };
 
 } // namespace
@@ -123,9 +136,10 @@ bool print_def(const char* dll, std::FILE* out) {
 
 void print_stand_ins(std::FILE* out) {
     static const char* const kinds[] = {"cdecl", "stdcall", "thiscall", "data"};
+    static const char* const users[] = {"library", "client", "test"};
     for (const stand_in& s : table)
         std::fprintf(out, "%-13s %-36s %-8s %s\n", s.dll, s.name, kinds[static_cast<int>(s.how)],
-                     s.who == use::library ? "library" : "test");
+                     users[static_cast<int>(s.who)]);
 }
 
 } // namespace pel

@@ -3,9 +3,11 @@
 // modules: the C runtime (msvcrt.dll), the system (kernel32.dll) and the
 // loader's own test services (peloader.dll).
 //
-// A stand-in is either part of the library's platform interface, which a
-// library module may import, or a test service, which only test modules may.
-// The import libraries the modules link against are generated from this table.
+// A stand-in is part of the library's platform interface, which a library
+// module may import; or what a client may import besides (the output to the
+// standard streams), which the library may not; or a test service, which only
+// test modules may. The import libraries the modules link against are
+// generated from this table.
 #ifndef PELOADER_STAND_INS_H
 #define PELOADER_STAND_INS_H
 
@@ -13,7 +15,7 @@
 
 namespace pel {
 
-enum class use { library, test };
+enum class use { library, client, test };
 enum class kind { cdecl_fn, stdcall_fn, thiscall_fn, data };
 
 struct stand_in {

@@ -16,6 +16,11 @@
       libraries' definitions list, from the modules they name, each of it
       something the loader's stand-ins (as `peloader --stand-ins` prints
       them) give a library.
+  check_module.py client-imports STAND_INS MODULE_DEF CLIENT_DEF [MODULE_DEF CLIENT_DEF]...
+      The kit's import definitions for clients: each lists the platform module
+      and everything the module's own definition of it lists, and then only
+      what the loader gives a client; and everything the loader gives a client
+      beyond a library is listed, so both recipes bind the same imports.
   check_module.py image MANIFEST DLL MAP
       Headers, load configuration and handler table, no initialisation at load
       and no thread-local storage, and the virtual tables slot by slot. MAP is
@@ -368,6 +373,40 @@ def check_imports(dll, defs, stand_ins):
             fail("%s lists %s, which the module does not import" % (path, n))
 
 
+def read_stand_ins(path):
+    """(module, name) to who may import it: library, client or test."""
+    found = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            words = line.split()
+            if len(words) == 4:
+                found[(words[0].lower(), words[1])] = words[3]
+    return found
+
+
+def check_client_imports(stand_ins, pairs):
+    given = read_stand_ins(stand_ins)
+    listed = set()
+    for module_def, client_def in pairs:
+        module_dll, module_names = read_def(module_def)
+        client_dll, client_names = read_def(client_def)
+        if client_dll != module_dll:
+            fail("%s names %s, the module's definition %s" % (client_def, client_dll, module_dll))
+            continue
+        for n in module_names:
+            if n not in client_names:
+                fail("%s leaves out %s, which the module imports" % (client_def, n))
+        for n in client_names:
+            listed.add((client_dll, n))
+            if given.get((client_dll, n)) not in ("library", "client"):
+                fail("%s lists %s, which the loader does not give a client" % (client_def, n))
+        print("%s: %d names, %d of them the module's"
+              % (client_dll, len(client_names), len(module_names)))
+    for (dll_name, n), who in sorted(given.items()):
+        if who == "client" and (dll_name, n) not in listed:
+            fail("the loader gives a client %s!%s, which no client definition lists" % (dll_name, n))
+
+
 def map_symbols(path):
     """Address to names, and the section contributions, from the linker's map."""
     names, contributions, entry = {}, [], None
@@ -545,6 +584,8 @@ def main(argv):
             stand_ins = args[at + 1]
             del args[at:at + 2]
         check_imports(args[0], args[1:], stand_ins)
+    elif len(argv) >= 5 and len(argv) % 2 == 1 and argv[1] == "client-imports":
+        check_client_imports(argv[2], list(zip(argv[3::2], argv[4::2])))
     elif len(argv) == 5 and argv[1] == "image":
         check_image(argv[2], argv[3], argv[4])
     else:

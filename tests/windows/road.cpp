@@ -35,3 +35,21 @@ PEL_CASE(typical_use_shares_then_unshares_and_gives_every_block_back) {
     }
     PEL_CHECK_EQUAL(pel_live_blocks(), live);
 }
+
+// The wide literal as a module's client spells it: in std::literals, the
+// namespace the library's macro names here. Its units arrive by value, the high
+// and the null ones too, across the pieces it is copied in.
+PEL_CASE(the_wide_literal_is_in_std_literals) {
+    using namespace std::literals;
+    const std::wstring text = u"h\u00e9\u8000\uffff\0z"_w;
+    PEL_CHECK_EQUAL(text.size(), 6);
+    const unsigned short units[] = {'h', 0xE9, 0x8000, 0xFFFF, 0, 'z'};
+    for (unsigned int i = 0; i != 6; ++i)
+        ROW_EQUAL(i, text[i], units[i]);
+    using namespace ZUBCPRT_NAMESPACE::literals;
+    const std::wstring long_text =
+        u"0123456789012345678901234567890123456789012345678901234567890123456789"_w;
+    PEL_CHECK_EQUAL(long_text.size(), 70);
+    PEL_CHECK_EQUAL(long_text[64], '4');
+    PEL_CHECK_EQUAL(long_text[69], '9');
+}
