@@ -220,7 +220,7 @@ def reference_entries(root):
                 heads = [x for x in heads if x[0] < level] + [(level, names_in(h.group(2)))]
                 own = heads[-1][1]
             elif line.lstrip().startswith("|") and not re.match(r"^\s*\|[\s|:-]*$", line):
-                own = names_in(line.lstrip()[1:].split("|")[0])
+                own = names_in(re.split(r"(?<!\\)\|", line.lstrip()[1:])[0])
             else:
                 continue
             scope = set().union(own, *(n for _, n in heads))
