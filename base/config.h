@@ -20,6 +20,12 @@
 #define ZUBCPRT_NAMESPACE zub
 #endif
 
+// The same namespace under one name on every target, for client code built for
+// both: zubcprt::string is zub::string on Linux and std::string for the module's
+// clients.
+namespace ZUBCPRT_NAMESPACE {}
+namespace zubcprt = ZUBCPRT_NAMESPACE;
+
 #if defined(_WIN32)
 // The module's export table comes from the manifest (a generated .def file), so
 // the module itself marks nothing: dllexport on a class would also export the

@@ -4,3 +4,14 @@
 #include "zubcprt.h"
 
 std::string::size_type headers_npos() { return std::string::npos; }
+// The alias names the library's namespace, whatever the target calls it.
+template <class A, class B>
+struct same_type {
+    static const bool value = false;
+};
+template <class A>
+struct same_type<A, A> {
+    static const bool value = true;
+};
+static_assert(same_type<zubcprt::string, std::string>::value, "zubcprt is std here");
+static_assert(same_type<zubcprt::logic_error, std::logic_error>::value, "zubcprt is std here");
