@@ -118,13 +118,13 @@ void assign_units(S& s, const Unit* units, typename S::size_type n, same_unit<fa
     typedef typename S::size_type size_type;
     s.reserve(n);
     CharT piece[64];
-    for (size_type done = 0; done != n;) {
-        const size_type rest = n - done;
+    for (size_type rest = n; rest != 0;) {
         const size_type count = rest < 64u ? rest : 64u;
-        for (size_type i = 0; i != count; ++i)
-            piece[i] = static_cast<CharT>(units[done + i]);
+        for (size_t i = 0; i != count; ++i)
+            piece[i] = static_cast<CharT>(units[i]);
         s.append(piece, count);
-        done += count;
+        units += count;
+        rest -= count;
     }
 }
 
