@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: BSL-1.0
 """Checks the library's include graph against its layers.
 
+    zubcprt/std.h                        the bridge to the host's standard library
     zubcprt.h                            the umbrella, over the public headers
     module/                              the entry point and default construction
     string/ except/ lock/ ctype/ stream/ the subsystems
@@ -21,7 +22,7 @@ import re
 import sys
 
 LEVEL = {"base": 0, "platform": 1, "string": 2, "except": 2, "lock": 2, "ctype": 2,
-         "stream": 2, "module": 3, "": 4}
+         "stream": 2, "module": 3, "": 4, "zubcprt": 5}
 # Edges between subsystems of one level that the design asks for.
 SIDEWAYS = {("string", "except"), ("except", "string"), ("stream", "string")}
 FOLDERS = [f for f in LEVEL if f]
