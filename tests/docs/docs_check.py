@@ -51,36 +51,8 @@ def slug(heading):
     return "".join(out)
 
 
-def prose_lines(text):
-    """(line number, line) outside fenced code blocks, code spans blanked out."""
-    fenced = None
-    for number, line in enumerate(text.splitlines(), 1):
-        m = FENCE.match(line)
-        if fenced is not None:
-            if m and m.group(1) == fenced:
-                fenced = None
-            continue
-        if m:
-            fenced = m.group(1)
-            continue
-        yield number, CODE_SPAN.sub(lambda s: " " * len(s.group(0)), line)
-
-
-def anchors(text):
-    seen, found = {}, set()
-    for _, line in prose_lines_keep_code(text):
-        h = HEADING.match(line)
-        if h:
-            base = slug(h.group(2))
-            n = seen.get(base, 0)
-            seen[base] = n + 1
-            found.add(base if n == 0 else "%s-%d" % (base, n))
-        found.update(HTML_ANCHOR.findall(line))
-    return found
-
-
-def prose_lines_keep_code(text):
-    """(line number, line) outside fenced code blocks, code spans kept."""
+def lines_outside_fences(text):
+    """(line number, line) outside fenced code blocks."""
     fenced = None
     for number, line in enumerate(text.splitlines(), 1):
         m = FENCE.match(line)
@@ -92,6 +64,25 @@ def prose_lines_keep_code(text):
             fenced = m.group(1)
             continue
         yield number, line
+
+
+def prose_lines(text):
+    """(line number, line) outside fenced code blocks, code spans blanked out."""
+    for number, line in lines_outside_fences(text):
+        yield number, CODE_SPAN.sub(lambda s: " " * len(s.group(0)), line)
+
+
+def anchors(text):
+    seen, found = {}, set()
+    for _, line in lines_outside_fences(text):
+        h = HEADING.match(line)
+        if h:
+            base = slug(h.group(2))
+            n = seen.get(base, 0)
+            seen[base] = n + 1
+            found.add(base if n == 0 else "%s-%d" % (base, n))
+        found.update(HTML_ANCHOR.findall(line))
+    return found
 
 
 def links(text):
@@ -213,7 +204,7 @@ def reference_entries(root):
         if not name.endswith(".md"):
             continue
         heads = []  # (level, names)
-        for _, line in prose_lines_keep_code(read(root, os.path.join("docs", "reference", name))):
+        for _, line in lines_outside_fences(read(root, os.path.join("docs", "reference", name))):
             h = HEADING.match(line)
             if h:
                 level = len(h.group(1))
