@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: BSL-1.0
-"""abidw's record of the library cut down to its interface, so that the baseline
-changes only when the interface does.
+"""abidw's record of the library cut down to its interface, in an order of its
+own, so that the baseline changes only when the interface does.
 
     abi_normalise.py ROOT < abidw.xml > baseline.abi
 
@@ -12,6 +12,13 @@ reach, so the rest is noise that moves whenever a source includes another header
 Kept: declarations bound to an ELF symbol, the types they reach (through any
 translation unit), and the symbol tables; translation units in order of their
 paths, given from ROOT (the top of the tree) without it.
+
+The order is total. Within a translation unit or a namespace every element is
+placed by its own name (then its kind, its id, its text), never where abidw
+wrote it: abidw's order there follows its hash tables, which differ from one
+machine, or one checkout path, to another. A class keeps the order of its bases
+and data members, which is its layout; its member functions and member types
+are sorted like the rest.
 """
 import io
 import re
@@ -20,6 +27,10 @@ import xml.etree.ElementTree as ET
 
 DECLS = ("function-decl", "var-decl")
 REFERENCES = ("type-id", "naming-typedef-id")
+# The elements whose children are sorted whole; and the children of a class that
+# are, among themselves (a virtual member function carries its slot anyway).
+SCOPES = ("abi-instr", "namespace-decl")
+UNORDERED_MEMBERS = ("member-function", "member-type")
 
 
 def scope_children(node):
@@ -101,14 +112,26 @@ def variant_names(node):
             element.attrib["mangled-name"] = symbol
 
 
-def sort_members(node):
-    """A class's member functions in a fixed order: the compiler emits them in the
-    order it met them, and a virtual one carries its slot in the table anyway."""
-    for element in node.iter():
-        slots = [i for i, child in enumerate(element) if child.tag == "member-function"]
-        members = sorted((element[i] for i in slots), key=text_of)
+def place(node):
+    """Puts every element in the order given by itself alone, the innermost first,
+    as an element's text is a key of its scope's order."""
+    for child in node:
+        place(child)
+    if node.tag in SCOPES:
+        node[:] = sorted(node, key=scope_key)
+        return
+    # A class: its bases and data members stay where they are.
+    for tag in UNORDERED_MEMBERS:
+        slots = [i for i, child in enumerate(node) if child.tag == tag]
+        members = sorted((node[i] for i in slots), key=text_of)
         for i, member in zip(slots, members):
-            element[i] = member
+            node[i] = member
+
+
+def scope_key(element):
+    attrib = element.attrib
+    return (attrib.get("name", ""), element.tag, attrib.get("id", ""),
+            attrib.get("mangled-name", ""), text_of(element))
 
 
 def text_of(node):
@@ -150,7 +173,8 @@ def main(argv):
             unit.attrib["path"] = path[len(root):]
     prune(corpus)
     variant_names(corpus)
-    sort_members(corpus)
+    for unit in corpus.findall("abi-instr"):
+        place(unit)
     write(corpus, sys.stdout)
     return 0
 
