@@ -32,7 +32,7 @@ constexpr int numbering = __ATOMIC_RELAXED;
 // The word taken and given back while the process has one thread: nobody else
 // can read it, and creating the next thread orders these writes before
 // anything that thread does.
-constexpr int alone = __ATOMIC_RELAXED;
+constexpr int one_thread = __ATOMIC_RELAXED;
 } // namespace section_order
 
 // A recursive mutex on one futex word: the holder may enter again and leaves
@@ -116,8 +116,8 @@ inline void EnterCriticalSection(CRITICAL_SECTION* section) noexcept {
     }
     // A word held while the process has one thread is held by a thread that
     // ended holding it: wait for it like any other thread would.
-    if (single_threaded() && __atomic_load_n(&section->word, section_order::alone) == 0) {
-        __atomic_store_n(&section->word, 1U, section_order::alone);
+    if (single_threaded() && __atomic_load_n(&section->word, section_order::one_thread) == 0) {
+        __atomic_store_n(&section->word, 1U, section_order::one_thread);
     } else {
         std::uint32_t idle = 0;
         if (!__atomic_compare_exchange_n(&section->word, &idle, 1, false, section_order::take,
@@ -136,7 +136,7 @@ inline void LeaveCriticalSection(CRITICAL_SECTION* section) noexcept {
     clear_holder(section);
     // With one thread there is nobody to wake, whatever the word says.
     if (single_threaded())
-        __atomic_store_n(&section->word, 0U, section_order::alone);
+        __atomic_store_n(&section->word, 0U, section_order::one_thread);
     else if (__atomic_exchange_n(&section->word, 0, section_order::pass) == 2)
         wake_section_waiter(section);
 }
