@@ -13,13 +13,15 @@ Kept: declarations bound to an ELF symbol, the types they reach (through any
 translation unit), and the symbol tables; translation units in order of their
 paths, given from ROOT (the top of the tree) without it.
 
-The order is total. Within a translation unit or a namespace every element is
-placed by its own name (then its kind, its id, its text), never where abidw
-wrote it: abidw's order there follows its hash tables, which differ from one
-machine, or one checkout path, to another. A class keeps the order of its bases
-and data members, which is its layout; its member functions and member types
-are sorted like the rest.
+The record is the same on every machine and changes only with the interface.
+Every type's id is made from its own name (see name_types), and within a
+translation unit or a namespace every element is placed by its own name (then
+its kind, id and text), never where abidw wrote it: abidw's order there follows
+its hash tables, which differ from one machine, or one checkout path, to
+another. A class keeps the order of its bases and data members, which is its
+layout; its member functions and member types are sorted like the rest.
 """
+import hashlib
 import io
 import re
 import sys
@@ -30,6 +32,8 @@ REFERENCES = ("type-id", "naming-typedef-id")
 # The elements whose children are sorted whole; and the children of a class that
 # are, among themselves (a virtual member function carries its slot anyway).
 SCOPES = ("abi-instr", "namespace-decl")
+# What gives the types declared inside it a qualified name.
+NAMED_SCOPES = ("namespace-decl", "class-decl", "union-decl")
 UNORDERED_MEMBERS = ("member-function", "member-type")
 
 
@@ -112,13 +116,92 @@ def variant_names(node):
             element.attrib["mangled-name"] = symbol
 
 
+def name_types(corpus):
+    """Gives every type an id made from its own name. abidw's ids are hashes of a
+    type's name, but two types of one name (the same qualified type described by
+    two units, or declared in one and defined in another) get the hash plus 1, 2,
+    ... in the order abidw meets them, which follows the whole library, what the
+    interface never reaches included: an internal change renumbers the interface.
+    Here a named type is named by its kind and qualified name, any other by its
+    kind, attributes and parts, with the name of the type it refers to; types that
+    still share a name are told apart by their text, and identical ones merged."""
+    elements = {}  # id -> [(element, qualified name of its scope)]
+
+    def collect(node, scope):
+        for child in node:
+            if "id" in child.attrib:
+                elements.setdefault(child.attrib["id"], []).append((child, scope))
+            inner = scope + "::" + child.attrib["name"] if child.tag in NAMED_SCOPES else scope
+            collect(child, inner)
+
+    for unit in corpus.findall("abi-instr"):
+        collect(unit, "")
+
+    names = {}
+
+    def name_of(ident):
+        if ident not in elements:
+            return ident  # reached from outside what is kept; abidw's id then
+        if ident not in names:
+            element, scope = elements[ident][0]
+            names[ident] = describe(element, scope)
+        return names[ident]
+
+    def describe(element, scope):
+        attrib = element.attrib
+        if "name" in attrib and element.tag != "subrange":
+            return "%s %s::%s%s" % (element.tag, scope, attrib["name"],
+                                    " (declared)" if "is-declaration-only" in attrib else "")
+        parts = ["%s=%s" % (k, name_of(v) if k in REFERENCES else v)
+                 for k, v in sorted(attrib.items()) if k != "id"]
+        parts += ["(%s)" % describe(child, scope) for child in element]
+        return "%s %s" % (element.tag, " ".join(parts))
+
+    def digest(text):
+        return hashlib.sha256(text.encode()).hexdigest()[:8]
+
+    by_name = {}
+    for ident in elements:
+        by_name.setdefault(name_of(ident), []).append(ident)
+    # First every id from the name alone; then, where types of one name differ,
+    # from the name and the place of the type's text, written with those ids,
+    # among theirs.
+    first = {ident: digest(name) for name, idents in by_name.items() for ident in idents}
+    texts = {}
+    for ident in elements:
+        copy = ET.fromstring(ET.tostring(elements[ident][0][0]))
+        for node in copy.iter():
+            for attribute in ("id",) + REFERENCES:
+                if node.attrib.get(attribute) in first:
+                    node.attrib[attribute] = first[node.attrib[attribute]]
+        texts[ident] = text_of(copy)
+    final, kinds = {}, set()
+    for name, idents in by_name.items():
+        distinct = sorted(set(texts[i] for i in idents))
+        for ident in idents:
+            suffix = "" if len(distinct) == 1 else " #%d" % distinct.index(texts[ident])
+            final[ident] = digest(name + suffix)
+            kinds.add(name + suffix)
+    if len(set(final.values())) != len(kinds):
+        sys.exit("abi_normalise.py: two types of different names have one digest")
+    for node in corpus.iter():
+        for attribute in ("id",) + REFERENCES:
+            if node.attrib.get(attribute) in final:
+                node.attrib[attribute] = final[node.attrib[attribute]]
+
+
 def place(node):
     """Puts every element in the order given by itself alone, the innermost first,
     as an element's text is a key of its scope's order."""
     for child in node:
         place(child)
     if node.tag in SCOPES:
-        node[:] = sorted(node, key=scope_key)
+        # A type that two ids described once, twice in one scope: kept once.
+        kept = []
+        for child in sorted(node, key=scope_key):
+            if not kept or text_of(kept[-1]) != text_of(child):
+                kept.append(child)
+        node[:] = kept
         return
     # A class: its bases and data members stay where they are.
     for tag in UNORDERED_MEMBERS:
@@ -173,6 +256,7 @@ def main(argv):
             unit.attrib["path"] = path[len(root):]
     prune(corpus)
     variant_names(corpus)
+    name_types(corpus)
     for unit in corpus.findall("abi-instr"):
         place(unit)
     write(corpus, sys.stdout)
