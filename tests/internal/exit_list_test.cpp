@@ -51,19 +51,20 @@ TEST(ExitList, RegistrationThatCannotExtendTheListFailsAndKeepsIt) {
     EXPECT_EQ(trace, "BBBA");
 }
 
-TEST(ModuleEntry, AttachSwitchesOffThreadCallsAndDetachRunsTheList) {
-    // Loading this test already delivered process attach through the init hook.
-    EXPECT_TRUE(zub::platform::thread_library_calls_disabled());
+// Loading this test already delivered process attach through the init hook.
+// (That the Windows module switches the loader's thread notifications off is
+// checked there, through the loader: tests/windows/module.cpp.)
+TEST(ModuleEntry, IgnoresThreadEventsAndDetachRunsTheList) {
     trace.clear();
-    EXPECT_TRUE(zub::module_entry(nullptr, zub::platform::DLL_THREAD_ATTACH, nullptr));
+    EXPECT_TRUE(zub::module_entry(nullptr, zub::platform::thread_attach, nullptr));
     EXPECT_EQ(zub::register_at_exit(run_a), 0);
     EXPECT_EQ(zub::register_at_exit(run_b), 0);
-    EXPECT_TRUE(zub::module_entry(nullptr, zub::platform::DLL_PROCESS_DETACH, nullptr));
+    EXPECT_TRUE(zub::module_entry(nullptr, zub::platform::process_detach, nullptr));
     EXPECT_EQ(trace, "BA");
-    EXPECT_TRUE(zub::module_entry(nullptr, zub::platform::DLL_PROCESS_ATTACH, nullptr));
-    EXPECT_TRUE(zub::module_entry(nullptr, zub::platform::DLL_PROCESS_DETACH, nullptr));
+    EXPECT_TRUE(zub::module_entry(nullptr, zub::platform::process_attach, nullptr));
+    EXPECT_TRUE(zub::module_entry(nullptr, zub::platform::process_detach, nullptr));
     EXPECT_EQ(trace, "BA"); // a fresh list is empty
-    zub::module_entry(nullptr, zub::platform::DLL_PROCESS_ATTACH, nullptr);
+    zub::module_entry(nullptr, zub::platform::process_attach, nullptr);
 }
 
 } // namespace

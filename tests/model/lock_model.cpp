@@ -17,10 +17,10 @@
 // the edge is weakened, and no seeded build weakens it.
 //
 // The section's steps mirror platform/linux/sync.h and sync.cpp and take their
-// named orderings. The
-// lock state's steps mirror lock/lockit.cpp, which changes the state only
-// through the platform's ReadAcquire, WriteRelease and the interlocked
-// operations (full barriers): the orderings those names give.
+// named orderings. The lock state's steps mirror lock/lockit.cpp, which changes
+// the state only through the platform's load_acquire, store_release, exchange
+// and compare_exchange (the last two full barriers): the orderings those names
+// give.
 #include "platform/internal/sync.h"
 
 #include "model.h"
@@ -232,7 +232,7 @@ struct lock {
             }
         }
         while ((seen = state($).load(rl::mo_acquire)) == initialising)
-            model::pause($); // Sleep(1)
+            model::pause($); // sleep_for(1)
         return seen == ready;
     }
 
