@@ -17,8 +17,8 @@ void run_b() { trace += "B"; }
 void run_c() { trace += "C"; }
 
 TEST(ExitList, RunsEveryFunctionOnceNewestFirstSkippingEmptyEntries) {
-    zub::exit_list list(zub::platform::resize_block, zub::platform::free_block);
-    list.reset();
+    zub::exit_list list;
+    list.attach(zub::platform::resize_block, zub::platform::free_block);
     trace.clear();
     EXPECT_EQ(list.add(run_a), 0);
     EXPECT_EQ(list.add(nullptr), 0);
@@ -29,6 +29,9 @@ TEST(ExitList, RunsEveryFunctionOnceNewestFirstSkippingEmptyEntries) {
     EXPECT_EQ(trace, "CCCCCCCCCCBA");
     list.run_and_discard(); // discarded: nothing runs twice
     EXPECT_EQ(trace, "CCCCCCCCCCBA");
+    EXPECT_EQ(list.add(run_a), 0); // the storage stays with the list
+    list.run_and_discard();
+    EXPECT_EQ(trace, "CCCCCCCCCCBAA");
 }
 
 int grants = 0;
@@ -37,10 +40,11 @@ void* limited_resize(void* block, zub::exit_list::size_type size) {
 }
 
 TEST(ExitList, RegistrationThatCannotExtendTheListFailsAndKeepsIt) {
-    zub::exit_list list(limited_resize, zub::platform::free_block);
-    list.reset();
-    grants = 0;
+    zub::exit_list list;
     trace.clear();
+    EXPECT_EQ(list.add(run_a), -1); // no storage before attach
+    list.attach(limited_resize, zub::platform::free_block);
+    grants = 0;
     EXPECT_EQ(list.add(run_a), -1);
     grants = 1;
     EXPECT_EQ(list.add(run_a), 0);
