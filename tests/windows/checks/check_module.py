@@ -33,7 +33,7 @@ import re
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "module"))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "module"))
 import manifest  # noqa: E402
 
 failures = []
