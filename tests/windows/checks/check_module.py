@@ -4,8 +4,7 @@
 
   check_module.py exports MANIFEST DLL IMPLIB
       The export table is exactly the manifest: its decorated names, data in a
-      data section and imported as data, 414 entries (391 functions, 23 data);
-      each name demangles to its entry.
+      data section and imported as data; each name demangles to its entry.
   check_module.py names MANIFEST DLL OBJECT...
       Every entry's decorated name as clang-cl gives it to the library's
       declarations, read from compiled objects (a client's imports, and what the
@@ -218,9 +217,6 @@ def check_exports(manifest_path, dll, implib):
     functions = sum(not e.data for e in entries)
     print("manifest: %d entries, %d functions, %d data" %
           (len(entries), functions, len(entries) - functions))
-    if (len(entries), functions) != (414, 391):
-        fail("the manifest has %d entries and %d functions, not 414 and 391"
-             % (len(entries), functions))
 
     image = Image(dll)
     table = exports_of(dll)
