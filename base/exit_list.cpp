@@ -3,7 +3,13 @@
 
 namespace ZUBCPRT_NAMESPACE {
 
-void exit_list::reset() noexcept {
+constinit exit_list module_exit_list;
+
+int register_at_exit(exit_list::function fn) noexcept { return module_exit_list.add(fn); }
+
+void exit_list::attach(resizer resize, releaser release) noexcept {
+    resize_ = resize;
+    release_ = release;
     entries_ = nullptr;
     count_ = 0;
     capacity_ = 0;
@@ -12,7 +18,8 @@ void exit_list::reset() noexcept {
 int exit_list::add(function fn) noexcept {
     if (count_ == capacity_) {
         const size_type new_capacity = capacity_ == 0 ? 4 : 2 * capacity_;
-        void* const grown = resize_(entries_, new_capacity * sizeof(function));
+        void* const grown =
+            resize_ != nullptr ? resize_(entries_, new_capacity * sizeof(function)) : nullptr;
         if (grown == nullptr)
             return -1;
         entries_ = static_cast<function*>(grown);
@@ -30,8 +37,10 @@ void exit_list::run_and_discard() noexcept {
         if (fn != nullptr)
             fn();
     }
-    release_(entries_);
-    reset();
+    if (entries_ != nullptr)
+        release_(entries_);
+    entries_ = nullptr;
+    capacity_ = 0;
 }
 
 } // namespace ZUBCPRT_NAMESPACE

@@ -52,13 +52,19 @@ def last_component(name):
 
 def read(path):
     """The expanded entries and the problems found in the file."""
-    families, errors = [], []
+    families, errors, totals = [], [], None
     with open(path, encoding="utf-8") as f:
         for line in f:
             line = line.rstrip("\n")
             if not line or line.startswith("#"):
                 continue
-            if line.startswith("@family "):
+            if line.startswith("@surface "):
+                m = re.match(r"^@surface (\d+) entries: (\d+) functions, (\d+) data$", line)
+                if m:
+                    totals = tuple(int(n) for n in m.groups())
+                else:
+                    errors.append("not a line of totals: " + line)
+            elif line.startswith("@family "):
                 head, _, rest = line[len("@family "):].rpartition(":")
                 words = rest.split()
                 families.append({"name": head, "count": int(words[0]),
@@ -95,6 +101,14 @@ def read(path):
                     # or a literal's escaped byte): a name left unsubstituted.
                     errors.append("unsubstituted name in %s: %s" % (text, win))
                 entries.append(Entry(family["name"], kind, text, win, size, family["required"]))
+
+    functions = sum(not e.data for e in entries)
+    listed = (len(entries), functions, len(entries) - functions)
+    if totals is None:
+        errors.append("no @surface line: the totals are not given")
+    elif listed != totals:
+        errors.append("%d entries, %d functions and %d data listed; the totals are %d, %d and %d"
+                      % (listed + totals))
 
     seen = set()
     for e in entries:

@@ -54,11 +54,12 @@ ZUBCPRT_INLINE_ABI unsigned char& count_byte(const CharT* text) {
 }
 
 namespace count_order {
-// A reading that may tell this string the block is its alone: see above.
-constexpr int alone = __ATOMIC_ACQUIRE;
-// Taking a share, its reading and its exchange: the new owner reaches the units
+// A reading that may tell this string the block is its alone (sole or frozen),
+// after which it writes the units or gives the block back: see above.
+constexpr int sole_check = __ATOMIC_ACQUIRE;
+// A new share, its reading and its exchange: the new owner reaches the units
 // through the string it copies, which its caller has ordered already.
-constexpr int take = __ATOMIC_RELAXED;
+constexpr int new_share = __ATOMIC_RELAXED;
 // Dropping a share: release for this owner's reads of the units, acquire for
 // the last owner, which gives the block back.
 constexpr int drop = __ATOMIC_ACQ_REL;
@@ -69,7 +70,7 @@ constexpr int freeze = __ATOMIC_RELAXED;
 enum class share_state { sole, shared, frozen };
 
 ZUBCPRT_INLINE_ABI unsigned char load_count(const unsigned char& count) {
-    return __atomic_load_n(&count, count_order::alone);
+    return __atomic_load_n(&count, count_order::sole_check);
 }
 
 ZUBCPRT_INLINE_ABI share_state state_of(unsigned char value) {
@@ -132,8 +133,8 @@ public:
         return static_cast<unsigned char>(word_ >> shift);
     }
     // The caller has checked the value: no carry or borrow leaves the count's byte.
-    ZUBCPRT_INLINE_ABI void raise() { store(word_ + (1u << shift)); }
-    ZUBCPRT_INLINE_ABI void lower() { store(word_ - (1u << shift)); }
+    ZUBCPRT_INLINE_ABI void increment() { store(word_ + (1u << shift)); }
+    ZUBCPRT_INLINE_ABI void decrement() { store(word_ - (1u << shift)); }
 
 private:
     ZUBCPRT_INLINE_ABI void store(unsigned int value) {
@@ -184,16 +185,16 @@ template <class CharT>
         plain_count<CharT> count(text, cap);
         if (__builtin_expect(sharing_limit <= count.value(), false))
             return false;
-        count.raise();
+        count.increment();
         return true;
     }
     unsigned char& count = count_byte(text);
-    unsigned char old = __atomic_load_n(&count, count_order::take);
+    unsigned char old = __atomic_load_n(&count, count_order::new_share);
     do {
         if (sharing_limit <= old)
             return false;
     } while (!__atomic_compare_exchange_n(&count, &old, static_cast<unsigned char>(old + 1), true,
-                                          count_order::take, count_order::take));
+                                          count_order::new_share, count_order::new_share));
     return true;
 }
 
@@ -205,7 +206,7 @@ template <class CharT>
         plain_count<CharT> count(text, cap);
         if (!is_shared_value(count.value()))
             return true;
-        count.lower();
+        count.decrement();
         return false;
     }
     // One lowering, whatever the count: only the single owner of a sole or

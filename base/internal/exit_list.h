@@ -19,32 +19,33 @@ public:
     typedef void* (*resizer)(void*, size_type);
     typedef void (*releaser)(void*);
 
-    constexpr exit_list(resizer resize, releaser release) noexcept
-        : resize_(resize), release_(release) {}
+    // Empty, and without storage until it is attached.
+    constexpr exit_list() noexcept = default;
     exit_list(const exit_list&) = delete;
     exit_list& operator=(const exit_list&) = delete;
 
-    // Empties the list, forgetting its storage without releasing it: at process
-    // attach, whatever the list holds, and once the list has run.
-    void reset() noexcept;
-    // Appends fn: 0 when registered, -1 when the list cannot be extended, in
-    // which case it is unchanged.
+    // At process attach: hands the list the storage it grows in, and empties it,
+    // forgetting whatever it held without releasing it.
+    void attach(resizer resize, releaser release) noexcept;
+    // Appends fn: 0 when registered, -1 when the list cannot be extended (or has
+    // no storage yet), in which case it is unchanged.
     int add(function fn) noexcept;
     // Calls every registered function once, newest first, skipping empty entries,
-    // then discards the list (process detach).
+    // then discards the list, which keeps its storage (process detach).
     void run_and_discard() noexcept;
 
 private:
-    resizer resize_;
-    releaser release_;
+    resizer resize_ = nullptr;
+    releaser release_ = nullptr;
     function* entries_ = nullptr;
     size_type count_ = 0;
     size_type capacity_ = 0;
 };
 
-// The one list of this module (defined with the module's entry, on the
-// platform's storage), and registration onto it.
-extern exit_list module_exit_list;
+// The one list of this module, handed the platform's storage by the module
+// entry at process attach, and registration onto it. Constant-initialised, which
+// the check of static initialisers (under /Zc:threadSafeInit-) cannot see here.
+extern constinit exit_list module_exit_list; // NOLINT(bugprone-dynamic-static-initializers)
 int register_at_exit(exit_list::function fn) noexcept;
 
 } // namespace ZUBCPRT_NAMESPACE

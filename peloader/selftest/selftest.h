@@ -5,7 +5,7 @@
 #ifndef SELFTEST_SELFTEST_H
 #define SELFTEST_SELFTEST_H
 
-#include "platform.h"
+#include "../include/pel_windows.h"
 
 #ifdef SELFTEST_BUILDING_DLL
 #define SELFTEST_API __declspec(dllexport)
@@ -28,6 +28,20 @@ SELFTEST_API const unsigned char* selftest_image_base();
 SELFTEST_API int selftest_bump_value(); // ++selftest_value, seen from inside
 SELFTEST_API const char* selftest_readonly_text();
 }
+
+// The C runtime's base exception: { vptr, what, do_free }.
+class __declspec(dllimport) exception {
+public:
+    exception(const char* const& what);
+    exception(const exception& other);
+    exception& operator=(const exception& other);
+    virtual ~exception();
+    virtual const char* what() const;
+
+private:
+    const char* what_;
+    int do_free_;
+};
 
 // What may raise has C++ linkage: with /EHsc a C function is taken not to.
 

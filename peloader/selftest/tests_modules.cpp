@@ -81,7 +81,7 @@ PEL_CASE(thread_notifications_reach_only_modules_that_want_them) {
     for (void*& t : threads)
         t = CreateThread(0, 0, do_nothing, 0, 0, 0);
     for (void* t : threads) {
-        PEL_CHECK_EQUAL(WaitForSingleObject(t, 0xFFFFFFFF), 0);
+        PEL_CHECK_EQUAL(WaitForSingleObject(t, INFINITE), 0);
         CloseHandle(t);
     }
     PEL_CHECK_EQUAL(entry_seen.thread_attaches, attaches + 2);

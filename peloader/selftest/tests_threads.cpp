@@ -49,7 +49,7 @@ void run_threads(thread_start start, void* parameter, unsigned int count) {
     for (unsigned int i = 0; i < count; ++i)
         threads[i] = CreateThread(0, 0, start, parameter, 0, 0);
     for (unsigned int i = 0; i < count; ++i) {
-        PEL_CHECK_EQUAL(WaitForSingleObject(threads[i], 0xFFFFFFFF), 0);
+        PEL_CHECK_EQUAL(WaitForSingleObject(threads[i], INFINITE), 0);
         CloseHandle(threads[i]);
     }
 }
@@ -68,9 +68,9 @@ PEL_CASE(a_held_section_makes_another_thread_wait) {
     for (int i = 0; i < 5000 && pel_contended_entries() == before; ++i)
         Sleep(1);
     PEL_CHECK_EQUAL(pel_contended_entries(), before + 1);
-    PEL_CHECK_EQUAL(WaitForSingleObject(t, 0), 0x102); // still waiting for us
+    PEL_CHECK_EQUAL(WaitForSingleObject(t, 0), WAIT_TIMEOUT); // still waiting for us
     LeaveCriticalSection(total.section());
-    PEL_CHECK_EQUAL(WaitForSingleObject(t, 0xFFFFFFFF), 0);
+    PEL_CHECK_EQUAL(WaitForSingleObject(t, INFINITE), 0);
     CloseHandle(t);
 }
 

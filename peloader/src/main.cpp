@@ -4,6 +4,7 @@
 //   peloader [-v] [--timeout S] [--library NAME]... MODULE [CASE...]
 //   peloader --def DLL [FILE] the module definition of a stand-in DLL
 //   peloader --stand-ins      every stand-in, its convention and who may import it
+//   peloader --version        the loader's version
 //
 // MODULE and the modules it imports (from its directory) are mapped and bound,
 // the DLLs get process attach in load order, each case runs under a guard,
@@ -45,7 +46,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: peloader [-v] [--list] [--timeout SECONDS] [--library NAME]... MODULE "
                  "[CASE...]\n"
-                 "       peloader --def DLL [FILE] | --stand-ins\n");
+                 "       peloader --def DLL [FILE] | --stand-ins | --version\n");
     return 2;
 }
 
@@ -204,6 +205,10 @@ int main(int argc, char** argv) {
         if (out != nullptr && out != stdout)
             std::fclose(out);
         return known ? 0 : 2;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("peloader %s\n", PELOADER_VERSION);
+        return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--stand-ins") == 0) {
         print_stand_ins(stdout);

@@ -1,35 +1,38 @@
 // SPDX-License-Identifier: BSL-1.0
-// The loader's notifications, as the module's entry function receives them.
-//
-// On Linux the ELF init and fini hooks of the shared object deliver process attach
-// when the library is loaded and process detach when it is unloaded (dlclose or the
-// end of the process). Thread notifications never arrive there; the request to
-// switch them off is recorded all the same. The Windows module's entry point gets
-// the system loader's notifications and makes the request of the system
+// The loader hook: how the platform tells the module that it is loaded and
+// unloaded. Each backend calls module_entry with the loader's events, process
+// attach when the module is loaded and process detach when it is unloaded
+// (dlclose, FreeLibrary or the end of the process). On Linux the shared
+// object's ELF init and fini hooks call it, the only notifications a shared
+// object gets (linux/loader.cpp); on Windows the module's entry point, which the
+// system's loader calls, and which switches the loader's thread notifications
+// off at process attach, as the module keeps nothing per thread
 // (windows/loader.cpp).
+//
+// module_entry belongs to the module layer, above the platform: it is the one
+// call that runs up through the layers, and tests/layout/layers.py knows it.
 #ifndef ZUBCPRT_PLATFORM_LOADER_H
 #define ZUBCPRT_PLATFORM_LOADER_H
 
 #include "../../base/config.h"
 
-namespace ZUBCPRT_NAMESPACE::platform {
-
-enum entry_reason : unsigned int {
-    DLL_PROCESS_DETACH = 0,
-    DLL_PROCESS_ATTACH = 1,
-    DLL_THREAD_ATTACH = 2,
-    DLL_THREAD_DETACH = 3,
-};
-
-// Records that the module wants no thread notifications; true, as it succeeds.
-bool DisableThreadLibraryCalls(void* handle) noexcept;
-bool thread_library_calls_disabled() noexcept;
-
-} // namespace ZUBCPRT_NAMESPACE::platform
-
 namespace ZUBCPRT_NAMESPACE {
-// The module's entry function, defined by the module frame: true on success.
-bool module_entry(void* handle, unsigned int reason, void* reserved) noexcept;
+
+namespace platform {
+// The events, numbered as the Windows loader numbers its reasons, so that the
+// entry point there hands them on as they come. The thread events never reach
+// the module, switched off or never sent; one arriving anyway is ignored.
+enum load_event : unsigned int {
+    process_detach = 0,
+    process_attach = 1,
+    thread_attach = 2,
+    thread_detach = 3,
+};
+} // namespace platform
+
+// The module's entry function (module/entry.cpp): true on success.
+bool module_entry(void* module, unsigned int event, void* reserved) noexcept;
+
 } // namespace ZUBCPRT_NAMESPACE
 
 #endif

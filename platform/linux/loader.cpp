@@ -7,25 +7,15 @@ extern "C" void* __dso_handle; // NOLINT(bugprone-reserved-identifier,cert-dcl37
 namespace ZUBCPRT_NAMESPACE::platform {
 namespace {
 
-constinit bool thread_calls_off = false;
-
 // Run by the dynamic loader through the init and fini arrays, not by any object's
 // constructor: the library has no dynamic initialisation of its own.
-__attribute__((constructor)) void process_attach() {
-    module_entry(&__dso_handle, DLL_PROCESS_ATTACH, nullptr);
+__attribute__((constructor)) void on_load() {
+    module_entry(&__dso_handle, process_attach, nullptr);
 }
 
-__attribute__((destructor)) void process_detach() {
-    module_entry(&__dso_handle, DLL_PROCESS_DETACH, nullptr);
+__attribute__((destructor)) void on_unload() {
+    module_entry(&__dso_handle, process_detach, nullptr);
 }
 
 } // namespace
-
-bool DisableThreadLibraryCalls(void*) noexcept {
-    thread_calls_off = true;
-    return true;
-}
-
-bool thread_library_calls_disabled() noexcept { return thread_calls_off; }
-
 } // namespace ZUBCPRT_NAMESPACE::platform

@@ -22,14 +22,11 @@ std::uint64_t number_this_thread() noexcept {
     return thread_number;
 }
 
-void InitializeCriticalSection(CRITICAL_SECTION* section) noexcept {
+void set_up_section(section* section) noexcept {
     section->word = 0;
     section->depth = 0;
     section->owner = 0;
 }
-
-// Holders and waiters keep using the section afterwards, and it owns nothing.
-void DeleteCriticalSection(CRITICAL_SECTION*) noexcept {}
 
 namespace {
 
@@ -53,7 +50,7 @@ inline void pause() noexcept {
 }
 
 // Spins, looking at the word; true once this thread has taken it, as mark.
-bool spin_for(CRITICAL_SECTION* section, std::uint32_t mark) noexcept {
+bool spin_for(section* section, std::uint32_t mark) noexcept {
     // Any seed will do but 0, which a xorshift keeps; thread numbers start at 1.
     auto jitter = static_cast<std::uint32_t>(this_thread()) * 0x9E3779B9U;
     for (unsigned pauses = first_look; pauses <= last_look; pauses *= 2) {
@@ -73,7 +70,7 @@ bool spin_for(CRITICAL_SECTION* section, std::uint32_t mark) noexcept {
 
 } // namespace
 
-void wait_for_section(CRITICAL_SECTION* section) noexcept {
+void wait_for_section(section* section) noexcept {
     // Marking the word awaited before sleeping makes the holder's leave wake a
     // thread; the kernel sleeps only while the word still reads 2, so a leave
     // between the exchange and the wait is never missed. Until it has slept, a
@@ -88,11 +85,11 @@ void wait_for_section(CRITICAL_SECTION* section) noexcept {
     }
 }
 
-void wake_section_waiter(CRITICAL_SECTION* section) noexcept {
+void wake_section_waiter(section* section) noexcept {
     (void)syscall(SYS_futex, &section->word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
-void Sleep(unsigned int milliseconds) noexcept {
+void sleep_for(unsigned int milliseconds) noexcept {
     timespec left = {static_cast<time_t>(milliseconds / 1000),
                      static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&left, &left) != 0) {

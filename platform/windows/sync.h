@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSL-1.0
-// The system's critical sections, interlocked operations and sleep (kernel32.dll),
-// under the names and signatures that the lock uses on every platform.
+// The lock's section on Windows: the system's critical section, with its
+// interlocked operations and sleep (kernel32.dll), under the library's own
+// names (see ../internal/sync.h).
 #ifndef ZUBCPRT_PLATFORM_WINDOWS_SYNC_H
 #define ZUBCPRT_PLATFORM_WINDOWS_SYNC_H
 
@@ -9,9 +10,9 @@
 
 namespace ZUBCPRT_NAMESPACE::platform {
 
-// The system's recursive lock, 24 bytes; the system alone reads its fields. All
-// zero bytes are its state before initialisation.
-struct CRITICAL_SECTION {
+// The system's CRITICAL_SECTION, 24 bytes; the system alone reads its fields.
+// All zero bytes are its state before initialisation.
+struct section {
     void* DebugInfo;
     long LockCount;
     long RecursionCount;
@@ -19,14 +20,14 @@ struct CRITICAL_SECTION {
     void* LockSemaphore;
     unsigned long SpinCount;
 };
-static_assert(sizeof(CRITICAL_SECTION) == 24, "the system's CRITICAL_SECTION");
+static_assert(sizeof(section) == 24, "the system's CRITICAL_SECTION");
 
 namespace kernel32 {
 extern "C" {
-__declspec(dllimport) void __stdcall InitializeCriticalSection(CRITICAL_SECTION* section);
-__declspec(dllimport) void __stdcall EnterCriticalSection(CRITICAL_SECTION* section);
-__declspec(dllimport) void __stdcall LeaveCriticalSection(CRITICAL_SECTION* section);
-__declspec(dllimport) void __stdcall DeleteCriticalSection(CRITICAL_SECTION* section);
+__declspec(dllimport) void __stdcall InitializeCriticalSection(section* section);
+__declspec(dllimport) void __stdcall EnterCriticalSection(section* section);
+__declspec(dllimport) void __stdcall LeaveCriticalSection(section* section);
+__declspec(dllimport) void __stdcall DeleteCriticalSection(section* section);
 __declspec(dllimport) long __stdcall InterlockedExchange(volatile long* target, long value);
 __declspec(dllimport) long __stdcall InterlockedCompareExchange(volatile long* target,
                                                                 long exchange, long comparand);
@@ -34,46 +35,30 @@ __declspec(dllimport) void __stdcall Sleep(unsigned long milliseconds);
 }
 } // namespace kernel32
 
-inline void InitializeCriticalSection(CRITICAL_SECTION* section) noexcept {
+inline void set_up_section(section* section) noexcept {
     kernel32::InitializeCriticalSection(section);
 }
-inline void EnterCriticalSection(CRITICAL_SECTION* section) noexcept {
-    kernel32::EnterCriticalSection(section);
-}
-inline void LeaveCriticalSection(CRITICAL_SECTION* section) noexcept {
-    kernel32::LeaveCriticalSection(section);
-}
-inline void DeleteCriticalSection(CRITICAL_SECTION* section) noexcept {
-    kernel32::DeleteCriticalSection(section);
-}
-
-// The system deletes a section outright, whoever holds it: afterwards nobody does.
-inline bool section_held_by_this_thread(const CRITICAL_SECTION*) noexcept { return false; }
+inline void enter_section(section* section) noexcept { kernel32::EnterCriticalSection(section); }
+inline void leave_section(section* section) noexcept { kernel32::LeaveCriticalSection(section); }
+// The system deletes the section outright, whoever holds it.
+inline void retire_section(section* section) noexcept { kernel32::DeleteCriticalSection(section); }
+// Asked of a retired section alone, which the system has deleted: nobody holds it.
+inline bool section_held_by_this_thread(const section*) noexcept { return false; }
 
 // The lock state is an int32_t, the system's interlocked operand a long: both
 // are the same 32 bits here.
 static_assert(sizeof(long) == sizeof(std::int32_t), "a 32-bit long");
 
-// Both return the value *target held before; both are full barriers.
-inline std::int32_t InterlockedExchange(volatile std::int32_t* target,
-                                        std::int32_t value) noexcept {
+inline std::int32_t exchange(volatile std::int32_t* target, std::int32_t value) noexcept {
     return kernel32::InterlockedExchange(reinterpret_cast<volatile long*>(target), value);
 }
-// Stores exchange only when *target equals comparand.
-inline std::int32_t InterlockedCompareExchange(volatile std::int32_t* target, std::int32_t exchange,
-                                               std::int32_t comparand) noexcept {
-    return kernel32::InterlockedCompareExchange(reinterpret_cast<volatile long*>(target), exchange,
+inline std::int32_t compare_exchange(volatile std::int32_t* target, std::int32_t value,
+                                     std::int32_t comparand) noexcept {
+    return kernel32::InterlockedCompareExchange(reinterpret_cast<volatile long*>(target), value,
                                                 comparand);
 }
-// Plain loads and stores of aligned 32 bits, kept in order by the compiler.
-inline std::int32_t ReadAcquire(const volatile std::int32_t* source) noexcept {
-    return __atomic_load_n(source, __ATOMIC_ACQUIRE);
-}
-inline void WriteRelease(volatile std::int32_t* target, std::int32_t value) noexcept {
-    __atomic_store_n(target, value, __ATOMIC_RELEASE);
-}
 
-inline void Sleep(unsigned int milliseconds) noexcept { kernel32::Sleep(milliseconds); }
+inline void sleep_for(unsigned int milliseconds) noexcept { kernel32::Sleep(milliseconds); }
 
 } // namespace ZUBCPRT_NAMESPACE::platform
 

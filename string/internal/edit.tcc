@@ -39,28 +39,43 @@ inline void refuse_past_max(unsigned int new_len, unsigned int max) {
         _Xlen();
 }
 
+// The storage step in the middle of replace (str's _Grow without trim), as a
+// value: the string's text once the step is taken, or null when the step has
+// emptied the string. replace makes it, naming for it the private _Grow and
+// _Text, which a function outside the class may not name. The step leaves
+// room for the units asked for, so the capacity after it is never needed.
+template <class String, class CharT>
+struct grow_step {
+    String& str;
+    bool (String::*grow)(unsigned int, bool);
+    CharT* String::*text;
+
+    CharT* operator()(unsigned int n) const { return (str.*grow)(n, false) ? str.*text : nullptr; }
+};
+
 // The middle of replace(pos, n, ...), once every check has passed and the block
-// is this string's alone: the gap at pos, where the n removed units were, becomes
-// room for the sn new ones. The tail behind it moves towards the front before
-// the storage step (grow, which is str's _Grow, without trim) and towards the
-// back after it, so no unit moves beyond the room of the block; the storage
-// step is taken only when the block lacks room, or for a new length of 0 (it
-// empties the text). text and cap are str's own fields, read again after the
-// storage step. True when the caller is to write the sn units at pos and end
-// the text; false when nothing is left to do: both counts are 0, or the storage
-// step has emptied the string.
-template <class Traits, class String, class CharT>
-bool resize_gap(String& str, bool (String::*grow)(unsigned int, bool), CharT* const& text,
-                const unsigned int& cap, unsigned int length, unsigned int pos, unsigned int n,
-                unsigned int sn) {
+// is this string's alone (text its units, cap its capacity): the gap at pos,
+// where the n removed units were, becomes room for the sn new ones. The tail
+// behind it moves towards the front before the storage step and towards the
+// back after it, in the block the step returns, so no unit moves beyond the
+// room of the block; the step is taken only when the block lacks room, or for a
+// new length of 0 (it empties the text). True when the caller is to write the
+// sn units at pos and end the text; false when nothing is left to do: both
+// counts are 0, or the storage step has emptied the string.
+template <class Traits, class Step, class CharT>
+bool resize_gap(const Step& grow, CharT* text, unsigned int cap, unsigned int length,
+                unsigned int pos, unsigned int n, unsigned int sn) {
     const unsigned int tail = length - pos - n;
     if (sn < n)
         Traits::move(text + pos + sn, text + pos + n, tail);
     if (sn == 0 && n == 0)
         return false;
     const unsigned int new_len = length - n + sn;
-    if ((new_len == 0 || cap < new_len) && !(str.*grow)(new_len, false))
-        return false;
+    if (new_len == 0 || cap < new_len) {
+        text = grow(new_len);
+        if (text == nullptr)
+            return false;
+    }
     if (n < sn)
         Traits::move(text + pos + sn, text + pos + n, tail);
     return true;
@@ -295,8 +310,9 @@ basic_string<CharT, Traits, Alloc>::replace(size_type pos, size_type n, const Ch
         return replace(pos, n, basic_string(ptr, sn, _Alloc).c_str(), sn);
     }
     _Split();
-    if (detail::resize_gap<Traits>(*this, &basic_string::_Grow, _Text, _Reserved, _Length, pos, n,
-                                   sn)) {
+    const detail::grow_step<basic_string, CharT> grow = {*this, &basic_string::_Grow,
+                                                         &basic_string::_Text};
+    if (detail::resize_gap<Traits>(grow, _Text, _Reserved, _Length, pos, n, sn)) {
         Traits::copy(_Text + pos, ptr, sn);
         _Eos(new_len);
     }
@@ -315,8 +331,9 @@ basic_string<CharT, Traits, Alloc>::replace(size_type pos, size_type n, size_typ
         _Xlen();
     const size_type new_len = _Length - n + sn;
     _Split();
-    if (detail::resize_gap<Traits>(*this, &basic_string::_Grow, _Text, _Reserved, _Length, pos, n,
-                                   sn)) {
+    const detail::grow_step<basic_string, CharT> grow = {*this, &basic_string::_Grow,
+                                                         &basic_string::_Text};
+    if (detail::resize_gap<Traits>(grow, _Text, _Reserved, _Length, pos, n, sn)) {
         Traits::assign(_Text + pos, sn, ch);
         _Eos(new_len);
     }

@@ -21,5 +21,5 @@ if abidiff --harmless "$baseline" "$library"; then
   exit 0
 fi
 echo "The ABI differs from the baseline. If the change is deliberate, run"
-echo "scripts/abi-baseline and commit module/zubcprt.abi with it."
+echo "scripts/abi-baseline and commit module/abi/zubcprt.abi with it."
 exit 1

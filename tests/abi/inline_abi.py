@@ -9,7 +9,7 @@ digest of its source text, against the committed list of them.
 
 HEADERS is the directory of the public headers as clients include them (the
 build tree's include/zubcprt), LIBRARY the built libzubcprt.so.1, whose SONAME
-the list records, LIST module/inline_abi.txt.
+the list records, LIST module/abi/inline_abi.txt.
 
 Such a body is compiled into every client, so a client built against one body
 runs against a library built with another: a changed or removed body needs a new

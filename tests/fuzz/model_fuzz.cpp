@@ -13,7 +13,8 @@
 // Step encoding: one byte picks the operation, one byte the world (narrow or
 // wide), the edited string, the source string and three variant bits; further
 // bytes give the operation's positions, counts and units (Draw below). A missing
-// byte reads as 0. Set ZUB_FUZZ_TRACE=1 to print every step as it runs, and
+// byte reads as 0. Set ZUB_FUZZ_TRACE=1 to print every step as it runs, with
+// what it raised and returned, or that the model refused it.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -186,47 +187,6 @@ enum Op : unsigned {
     op_count
 };
 
-const char* const op_names[op_count] = {
-    "operator=/assign(str)",
-    "assign(str, pos, n)",
-    "assign(s, n)",
-    "operator=/assign(s)",
-    "assign(n, c)/operator=(c)",
-    "assign(first, last)",
-    "construct, then swap in",
-    "append(str, pos, n)/append(str)/+=",
-    "append(s, n)/append(s)/+=",
-    "append(n, c)/+=(c)",
-    "append(first, last)",
-    "insert(pos, str, spos, n)/insert(pos, str)",
-    "insert(pos, s, n)/insert(pos, s)",
-    "insert(pos, n, c)",
-    "insert(it, c)",
-    "insert(it, n, c)",
-    "insert(it, first, last)",
-    "erase(pos, n)",
-    "erase(it)",
-    "erase(first, last)",
-    "replace(pos, m, str, spos, n)/replace(pos, m, str)",
-    "replace(pos, m, s, n)/replace(pos, m, s)",
-    "replace(pos, m, n, c)",
-    "replace(first, last, str | s, n | s | n, c)",
-    "replace(first, last, first2, last2)",
-    "resize",
-    "reserve",
-    "swap",
-    "begin/end/rbegin/rend, and a write",
-    "at/operator[], and a write",
-    "copy",
-    "substr",
-    "operator+",
-    "find family",
-    "compare/relational operators",
-    "size/length/capacity/empty/max_size/data",
-    "copies into the crowd",
-    "crowd released",
-};
-
 template <class Str>
 struct World {
     Str pool[kPool];
@@ -238,31 +198,58 @@ long long offset(const Str& s, P p) {
     return p == nullptr ? -1 : static_cast<long long>(p - s.c_str());
 }
 
-// The same code for the library's strings and the model's.
+// One step, the same code for the library's strings and the model's: the
+// strings it works on, its arguments, and one function for each family of
+// operations, which the table below picks by the operation.
 template <class Str>
-long long apply(unsigned op, unsigned v, Str& s, Str& src, std::deque<Str>& crowd, Draw& d) {
+struct Call {
     using U = typename Str::value_type;
+
+    unsigned op, v;
+    Str& s;
+    Str& src; // may be s itself
+    std::deque<Str>& crowd;
+    Draw& d;
     const unsigned len = s.size(), slen = src.size();
-    const auto unit = [&d] { return static_cast<U>(d.unit()); };
-    // Units inside the source (which may be s itself), as an array or a range.
-    // A count too large for the source comes with units outside every string: a
-    // source inside the edited string must hold its count of units.
-    const auto array = [&](unsigned& n) {
+
+    U unit() const { return static_cast<U>(d.unit()); }
+    // Units inside the source, as an array. A count too large for the source
+    // comes with units outside every string: a source inside the edited string
+    // must hold its count of units.
+    const U* array(unsigned& n) const {
         const unsigned at = d.index(slen);
         n = d.span(slen - at);
         static const U outside[1] = {};
         return n <= slen - at + 1 ? src.c_str() + at : outside;
-    };
-    // A count past the rest reverses the range by the excess, where the units
-    // before it allow; the call must then fail or be refused.
-    const auto range = [&](const U*& last) {
+    }
+    // Units inside the source, as a range. A count past the rest reverses the
+    // range by the excess, where the units before it allow; the call must then
+    // fail or be refused.
+    const U* range(const U*& last) const {
         const unsigned at = d.index(slen), rest = slen - at, n = d.num(rest);
         const U* first = src.c_str() + at;
         last = n <= rest ? first + n : n - rest <= at ? first - (n - rest) : first + rest;
         return first;
-    };
-    const auto text = [&] { return src.c_str() + d.index(slen); };
+    }
+    const U* text() const { return src.c_str() + d.index(slen); }
 
+    long long assign();
+    long long exchange();
+    long long append();
+    long long insert();
+    long long erase();
+    long long replace();
+    long long resize_or_reserve();
+    long long access();
+    long long derive();
+    long long find();
+    long long compare();
+    long long observe();
+    long long gather_or_release();
+};
+
+template <class Str>
+long long Call<Str>::assign() {
     switch (op) {
     case assign_whole:
         if (v & 1)
@@ -298,52 +285,66 @@ long long apply(unsigned op, unsigned v, Str& s, Str& src, std::deque<Str>& crow
             s.assign(n, c);
         return 0;
     }
-    case assign_range: {
+    default: { // assign_range
         const U* last;
         const U* first = range(last);
         s.assign(first, last);
         return 0;
     }
-    case construct_swap:
-        // The constructed string's own storage, moved into the pool unchanged.
-        switch (d.byte() % 6) {
-        case 0: {
-            Str t(src);
-            s.swap(t);
-            return 0;
-        }
-        case 1: {
-            const unsigned pos = d.num(slen), n = d.num(slen);
-            Str t(src, pos, n);
-            s.swap(t);
-            return 0;
-        }
-        case 2: {
-            unsigned n;
-            const U* p = array(n);
-            Str t(p, n);
-            s.swap(t);
-            return 0;
-        }
-        case 3: {
-            Str t(text());
-            s.swap(t);
-            return 0;
-        }
-        case 4: {
-            const unsigned n = d.num(len);
-            Str t(n, unit());
-            s.swap(t);
-            return 0;
-        }
-        default: {
-            const U* last;
-            const U* first = range(last);
-            Str t(first, last);
-            s.swap(t);
-            return 0;
-        }
-        }
+    }
+}
+
+// A whole string moved in: one constructed (its own storage, moved into the
+// pool unchanged), or the source itself.
+template <class Str>
+long long Call<Str>::exchange() {
+    if (op == swap) {
+        s.swap(src);
+        return 0;
+    }
+    switch (d.byte() % 6) {
+    case 0: {
+        Str t(src);
+        s.swap(t);
+        return 0;
+    }
+    case 1: {
+        const unsigned pos = d.num(slen), n = d.num(slen);
+        Str t(src, pos, n);
+        s.swap(t);
+        return 0;
+    }
+    case 2: {
+        unsigned n;
+        const U* p = array(n);
+        Str t(p, n);
+        s.swap(t);
+        return 0;
+    }
+    case 3: {
+        Str t(text());
+        s.swap(t);
+        return 0;
+    }
+    case 4: {
+        const unsigned n = d.num(len);
+        Str t(n, unit());
+        s.swap(t);
+        return 0;
+    }
+    default: {
+        const U* last;
+        const U* first = range(last);
+        Str t(first, last);
+        s.swap(t);
+        return 0;
+    }
+    }
+}
+
+template <class Str>
+long long Call<Str>::append() {
+    switch (op) {
     case append_string:
         if (v % 3 == 0) {
             const unsigned pos = d.num(slen), n = d.num(slen);
@@ -374,12 +375,18 @@ long long apply(unsigned op, unsigned v, Str& s, Str& src, std::deque<Str>& crow
             s.append(n, c);
         return 0;
     }
-    case append_range: {
+    default: { // append_range
         const U* last;
         const U* first = range(last);
         s.append(first, last);
         return 0;
     }
+    }
+}
+
+template <class Str>
+long long Call<Str>::insert() {
+    switch (op) {
     case insert_string: {
         const unsigned pos = d.num(len);
         if (v & 1) {
@@ -419,7 +426,7 @@ long long apply(unsigned op, unsigned v, Str& s, Str& src, std::deque<Str>& crow
         s.insert(b + q, n, c);
         return 0;
     }
-    case insert_it_range: {
+    default: { // insert_it_range
         const unsigned q = d.index(len);
         const U* last;
         const U* first = range(last);
@@ -427,6 +434,12 @@ long long apply(unsigned op, unsigned v, Str& s, Str& src, std::deque<Str>& crow
         s.insert(b + q, first, last);
         return 0;
     }
+    }
+}
+
+template <class Str>
+long long Call<Str>::erase() {
+    switch (op) {
     case erase_pos: {
         const unsigned pos = d.num(len), n = d.num(len);
         if (v % 3 == 0)
@@ -442,11 +455,17 @@ long long apply(unsigned op, unsigned v, Str& s, Str& src, std::deque<Str>& crow
         U* b = s.begin();
         return offset(s, s.erase(b + q));
     }
-    case erase_it_range: {
+    default: {                                             // erase_it_range
         const unsigned q = d.index(len), r = d.index(len); // r < q runs to the end
         U* b = s.begin();
         return offset(s, s.erase(b + q, b + r));
     }
+    }
+}
+
+template <class Str>
+long long Call<Str>::replace() {
+    switch (op) {
     case replace_string: {
         const unsigned pos = d.num(len), m = d.num(len);
         if (v & 1) {
@@ -503,7 +522,7 @@ long long apply(unsigned op, unsigned v, Str& s, Str& src, std::deque<Str>& crow
         }
         }
     }
-    case replace_it_range: {
+    default: { // replace_it_range
         const unsigned q = d.index(len), r = d.index(len);
         const U* last;
         const U* first = range(last);
@@ -511,25 +530,31 @@ long long apply(unsigned op, unsigned v, Str& s, Str& src, std::deque<Str>& crow
         s.replace(b + q, b + r, first, last);
         return 0;
     }
-    case resize: {
+    }
+}
+
+template <class Str>
+long long Call<Str>::resize_or_reserve() {
+    if (op == resize) {
         const unsigned n = d.num(len);
         if (v & 1)
             s.resize(n);
         else
             s.resize(n, unit());
-        return 0;
+    } else if (v & 1) {
+        s.reserve();
+    } else {
+        s.reserve(d.num(s.capacity()));
     }
-    case reserve:
-        if (v & 1)
-            s.reserve();
-        else
-            s.reserve(d.num(s.capacity()));
-        return 0;
-    case swap:
-        s.swap(src);
-        return 0;
+    return 0;
+}
+
+// Units reached in place: through the iterators and the element access, where
+// the writable forms freeze and a unit written lands in s alone, or copied out.
+template <class Str>
+long long Call<Str>::access() {
+    switch (op) {
     case iterators: {
-        // The writable forms freeze; a unit written through one lands in s alone.
         const unsigned q = d.index(len);
         const U c = unit();
         switch (v % 4) {
@@ -582,7 +607,7 @@ long long apply(unsigned op, unsigned v, Str& s, Str& src, std::deque<Str>& crow
             return static_cast<std::make_unsigned_t<U>>(std::as_const(s)[std::min(pos, len)]);
         }
     }
-    case copy: {
+    default: { // copy
         const unsigned n = d.num(len), pos = d.num(len);
         U dest[model::kBound + 1] = {};
         const unsigned copied = std::as_const(s).copy(dest, n, pos);
@@ -592,7 +617,13 @@ long long apply(unsigned op, unsigned v, Str& s, Str& src, std::deque<Str>& crow
             hash = hash * 131 + static_cast<std::make_unsigned_t<U>>(dest[k]);
         return static_cast<long long>(hash);
     }
-    case substr: {
+    }
+}
+
+// A new string made from others, assigned or swapped in.
+template <class Str>
+long long Call<Str>::derive() {
+    if (op == substr) {
         const unsigned pos = d.num(slen), n = d.num(slen);
         if (v & 1) {
             s = src.substr(pos, n);
@@ -602,144 +633,215 @@ long long apply(unsigned op, unsigned v, Str& s, Str& src, std::deque<Str>& crow
         }
         return 0;
     }
-    case concatenate: {
-        const Str& a = (v & 1) ? src : s;
-        const Str& b = (v & 2) ? src : s;
-        const unsigned form = d.byte() % 5;
-        const auto sum = [&]() -> Str {
-            switch (form) {
-            case 0:
-                return a + b;
-            case 1:
-                return text() + b;
-            case 2:
-                return unit() + b;
-            case 3:
-                return a + text();
-            default:
-                return a + unit();
-            }
-        };
-        if (v & 4) {
-            Str t = sum();
-            s.swap(t);
-        } else {
-            s = sum();
-        }
-        return 0;
-    }
-    case search: {
-        const Str& x = s;
-        const unsigned family = d.byte() % 6, pos = d.num(len);
-        const unsigned at = d.index(slen), n = d.span_within(slen - at);
-        const U* p = src.c_str() + at;
-        const U c = unit();
-        const auto forms = [&](auto f) -> long long {
-            switch (v % 4) {
-            case 0:
-                return f(x, src, pos);
-            case 1:
-                return f(x, p, pos, n);
-            case 2:
-                return f(x, p, pos);
-            default:
-                return f(x, c, pos);
-            }
-        };
-        switch (family) {
-        case 0:
-            return forms([](const auto& t, const auto&... a) { return t.find(a...); });
-        case 1:
-            return forms([](const auto& t, const auto&... a) { return t.rfind(a...); });
-        case 2:
-            return forms([](const auto& t, const auto&... a) { return t.find_first_of(a...); });
-        case 3:
-            return forms([](const auto& t, const auto&... a) { return t.find_last_of(a...); });
-        case 4:
-            return forms([](const auto& t, const auto&... a) { return t.find_first_not_of(a...); });
-        default:
-            return forms([](const auto& t, const auto&... a) { return t.find_last_not_of(a...); });
-        }
-    }
-    case compare: {
-        const Str& x = s;
-        const unsigned form = d.byte() % 12, pos = d.num(len), count = d.num(len);
-        const unsigned pos2 = d.num(slen), count2 = d.num(slen);
-        const unsigned at = d.index(slen), n = d.span_within(slen - at);
-        const U* p = src.c_str() + at;
-        // Narrow results are memcmp's, of which only the sign is fixed.
-        const auto result = [](int r) -> long long {
-            return sizeof(U) == 1 ? (r > 0) - (r < 0) : r;
-        };
-        const auto relation = [&](auto f) -> long long {
-            switch (v % 3) {
-            case 0:
-                return f(x, src);
-            case 1:
-                return f(p, x);
-            default:
-                return f(x, p);
-            }
-        };
+    const Str& a = (v & 1) ? src : s;
+    const Str& b = (v & 2) ? src : s;
+    const unsigned form = d.byte() % 5;
+    const auto sum = [&]() -> Str {
         switch (form) {
         case 0:
-            return result(x.compare(src));
+            return a + b;
         case 1:
-            return result(x.compare(pos, count, src));
+            return text() + b;
         case 2:
-            return result(x.compare(pos, count, src, pos2, count2));
+            return unit() + b;
         case 3:
-            return result(x.compare(p));
-        case 4:
-            return result(x.compare(pos, count, p));
-        case 5:
-            return result(x.compare(pos, count, p, n));
-        case 6:
-            return relation([](const auto& l, const auto& r) { return l == r; });
-        case 7:
-            return relation([](const auto& l, const auto& r) { return l != r; });
-        case 8:
-            return relation([](const auto& l, const auto& r) { return l < r; });
-        case 9:
-            return relation([](const auto& l, const auto& r) { return l > r; });
-        case 10:
-            return relation([](const auto& l, const auto& r) { return l <= r; });
+            return a + text();
         default:
-            return relation([](const auto& l, const auto& r) { return l >= r; });
+            return a + unit();
         }
+    };
+    if (v & 4) {
+        Str t = sum();
+        s.swap(t);
+    } else {
+        s = sum();
     }
-    case queries: {
-        const Str& x = s;
-        const long long answers[] = {x.size(),
-                                     x.length(),
-                                     x.empty(),
-                                     x.max_size(),
-                                     x.data() == x.c_str(),
-                                     offset(x, x.begin()),
-                                     offset(x, x.end()),
-                                     offset(x, x.rbegin().base()),
-                                     offset(x, x.rend().base())};
-        unsigned long long hash = 0;
-        for (const long long a : answers)
-            hash = hash * 8191 + static_cast<unsigned long long>(a);
-        return static_cast<long long>(hash);
+    return 0;
+}
+
+template <class Str>
+long long Call<Str>::find() {
+    const Str& x = s;
+    const unsigned family = d.byte() % 6, pos = d.num(len);
+    const unsigned at = d.index(slen), n = d.span_within(slen - at);
+    const U* p = src.c_str() + at;
+    const U c = unit();
+    const auto forms = [&](auto f) -> long long {
+        switch (v % 4) {
+        case 0:
+            return f(x, src, pos);
+        case 1:
+            return f(x, p, pos, n);
+        case 2:
+            return f(x, p, pos);
+        default:
+            return f(x, c, pos);
+        }
+    };
+    switch (family) {
+    case 0:
+        return forms([](const auto& t, const auto&... a) { return t.find(a...); });
+    case 1:
+        return forms([](const auto& t, const auto&... a) { return t.rfind(a...); });
+    case 2:
+        return forms([](const auto& t, const auto&... a) { return t.find_first_of(a...); });
+    case 3:
+        return forms([](const auto& t, const auto&... a) { return t.find_last_of(a...); });
+    case 4:
+        return forms([](const auto& t, const auto&... a) { return t.find_first_not_of(a...); });
+    default:
+        return forms([](const auto& t, const auto&... a) { return t.find_last_not_of(a...); });
     }
-    case crowd_push: {
+}
+
+template <class Str>
+long long Call<Str>::compare() {
+    const Str& x = s;
+    const unsigned form = d.byte() % 12, pos = d.num(len), count = d.num(len);
+    const unsigned pos2 = d.num(slen), count2 = d.num(slen);
+    const unsigned at = d.index(slen), n = d.span_within(slen - at);
+    const U* p = src.c_str() + at;
+    // Narrow results are memcmp's, of which only the sign is fixed.
+    const auto result = [](int r) -> long long { return sizeof(U) == 1 ? (r > 0) - (r < 0) : r; };
+    const auto relation = [&](auto f) -> long long {
+        switch (v % 3) {
+        case 0:
+            return f(x, src);
+        case 1:
+            return f(p, x);
+        default:
+            return f(x, p);
+        }
+    };
+    switch (form) {
+    case 0:
+        return result(x.compare(src));
+    case 1:
+        return result(x.compare(pos, count, src));
+    case 2:
+        return result(x.compare(pos, count, src, pos2, count2));
+    case 3:
+        return result(x.compare(p));
+    case 4:
+        return result(x.compare(pos, count, p));
+    case 5:
+        return result(x.compare(pos, count, p, n));
+    case 6:
+        return relation([](const auto& l, const auto& r) { return l == r; });
+    case 7:
+        return relation([](const auto& l, const auto& r) { return l != r; });
+    case 8:
+        return relation([](const auto& l, const auto& r) { return l < r; });
+    case 9:
+        return relation([](const auto& l, const auto& r) { return l > r; });
+    case 10:
+        return relation([](const auto& l, const auto& r) { return l <= r; });
+    default:
+        return relation([](const auto& l, const auto& r) { return l >= r; });
+    }
+}
+
+template <class Str>
+long long Call<Str>::observe() {
+    const Str& x = s;
+    const long long answers[] = {x.size(),
+                                 x.length(),
+                                 x.empty(),
+                                 x.max_size(),
+                                 x.data() == x.c_str(),
+                                 offset(x, x.begin()),
+                                 offset(x, x.end()),
+                                 offset(x, x.rbegin().base()),
+                                 offset(x, x.rend().base())};
+    unsigned long long hash = 0;
+    for (const long long a : answers)
+        hash = hash * 8191 + static_cast<unsigned long long>(a);
+    return static_cast<long long>(hash);
+}
+
+// Copies of s join the crowd, or the last members leave it (all of them for 0).
+template <class Str>
+long long Call<Str>::gather_or_release() {
+    if (op == crowd_push) {
         const unsigned room = kCrowd - static_cast<unsigned>(crowd.size());
         const unsigned n = std::min(1 + d.byte() + (v & 1) * 128, room);
         for (unsigned k = 0; k < n; ++k)
             crowd.emplace_back(s);
         return n;
     }
-    default: {
-        const unsigned n = d.byte();
-        const unsigned gone = n == 0 ? static_cast<unsigned>(crowd.size())
-                                     : std::min(n, static_cast<unsigned>(crowd.size()));
-        for (unsigned k = 0; k < gone; ++k)
-            crowd.pop_back();
-        return gone;
-    }
-    }
+    const unsigned n = d.byte();
+    const unsigned gone = n == 0 ? static_cast<unsigned>(crowd.size())
+                                 : std::min(n, static_cast<unsigned>(crowd.size()));
+    for (unsigned k = 0; k < gone; ++k)
+        crowd.pop_back();
+    return gone;
+}
+
+// Each operation: its name in reports, and the family that runs it.
+template <class Str>
+struct Operation {
+    Op op;
+    const char* name;
+    long long (Call<Str>::*run)();
+};
+
+template <class Str>
+constexpr Operation<Str> operations[] = {
+    {assign_whole, "operator=/assign(str)", &Call<Str>::assign},
+    {assign_part, "assign(str, pos, n)", &Call<Str>::assign},
+    {assign_array, "assign(s, n)", &Call<Str>::assign},
+    {assign_pointer, "operator=/assign(s)", &Call<Str>::assign},
+    {assign_fill, "assign(n, c)/operator=(c)", &Call<Str>::assign},
+    {assign_range, "assign(first, last)", &Call<Str>::assign},
+    {construct_swap, "construct, then swap in", &Call<Str>::exchange},
+    {append_string, "append(str, pos, n)/append(str)/+=", &Call<Str>::append},
+    {append_array, "append(s, n)/append(s)/+=", &Call<Str>::append},
+    {append_fill, "append(n, c)/+=(c)", &Call<Str>::append},
+    {append_range, "append(first, last)", &Call<Str>::append},
+    {insert_string, "insert(pos, str, spos, n)/insert(pos, str)", &Call<Str>::insert},
+    {insert_array, "insert(pos, s, n)/insert(pos, s)", &Call<Str>::insert},
+    {insert_fill, "insert(pos, n, c)", &Call<Str>::insert},
+    {insert_it_unit, "insert(it, c)", &Call<Str>::insert},
+    {insert_it_fill, "insert(it, n, c)", &Call<Str>::insert},
+    {insert_it_range, "insert(it, first, last)", &Call<Str>::insert},
+    {erase_pos, "erase(pos, n)", &Call<Str>::erase},
+    {erase_it, "erase(it)", &Call<Str>::erase},
+    {erase_it_range, "erase(first, last)", &Call<Str>::erase},
+    {replace_string, "replace(pos, m, str, spos, n)/replace(pos, m, str)", &Call<Str>::replace},
+    {replace_array, "replace(pos, m, s, n)/replace(pos, m, s)", &Call<Str>::replace},
+    {replace_fill, "replace(pos, m, n, c)", &Call<Str>::replace},
+    {replace_it, "replace(first, last, str | s, n | s | n, c)", &Call<Str>::replace},
+    {replace_it_range, "replace(first, last, first2, last2)", &Call<Str>::replace},
+    {resize, "resize", &Call<Str>::resize_or_reserve},
+    {reserve, "reserve", &Call<Str>::resize_or_reserve},
+    {swap, "swap", &Call<Str>::exchange},
+    {iterators, "begin/end/rbegin/rend, and a write", &Call<Str>::access},
+    {element, "at/operator[], and a write", &Call<Str>::access},
+    {copy, "copy", &Call<Str>::access},
+    {substr, "substr", &Call<Str>::derive},
+    {concatenate, "operator+", &Call<Str>::derive},
+    {search, "find family", &Call<Str>::find},
+    {compare, "compare/relational operators", &Call<Str>::compare},
+    {queries, "size/length/capacity/empty/max_size/data", &Call<Str>::observe},
+    {crowd_push, "copies into the crowd", &Call<Str>::gather_or_release},
+    {crowd_pop, "crowd released", &Call<Str>::gather_or_release},
+};
+
+// The table holds every operation, at its own number, which the input encodes.
+template <class Str>
+constexpr bool in_order() {
+    unsigned k = 0;
+    for (const Operation<Str>& o : operations<Str>)
+        if (o.op != k++)
+            return false;
+    return k == op_count;
+}
+
+template <class Str>
+long long apply(unsigned op, unsigned v, Str& s, Str& src, std::deque<Str>& crowd, Draw& d) {
+    static_assert(in_order<Str>());
+    Call<Str> call{op, v, s, src, crowd, d};
+    return (call.*operations<Str>[op].run)();
 }
 
 bool tracing() {
@@ -753,13 +855,15 @@ struct Where {
     bool wide = false, end = false;
     std::vector<unsigned> values;
 
+    // The operations' names, read from one instance of the table: all have the same.
     void print() const {
         if (end) {
             (void)std::fprintf(stderr, "after the last step (%u steps)\n", step);
             return;
         }
         (void)std::fprintf(stderr, "step %u: %s on %s string %u, source %u, variant %u, values {",
-                           step, op_names[op], wide ? "wide" : "narrow", target, source, v);
+                           step, operations<zub::string>[op].name, wide ? "wide" : "narrow", target,
+                           source, v);
         for (std::size_t k = 0; k < values.size(); ++k)
             (void)std::fprintf(stderr, "%s%u", k ? ", " : "", values[k]);
         (void)std::fprintf(stderr, "}\n");

@@ -17,8 +17,8 @@ void run_b() { trace += "B"; }
 void run_c() { trace += "C"; }
 
 TEST(ExitList, RunsEveryFunctionOnceNewestFirstSkippingEmptyEntries) {
-    zub::exit_list list(zub::platform::resize_block, zub::platform::free_block);
-    list.reset();
+    zub::exit_list list;
+    list.attach(zub::platform::resize_block, zub::platform::free_block);
     trace.clear();
     EXPECT_EQ(list.add(run_a), 0);
     EXPECT_EQ(list.add(nullptr), 0);
@@ -29,6 +29,9 @@ TEST(ExitList, RunsEveryFunctionOnceNewestFirstSkippingEmptyEntries) {
     EXPECT_EQ(trace, "CCCCCCCCCCBA");
     list.run_and_discard(); // discarded: nothing runs twice
     EXPECT_EQ(trace, "CCCCCCCCCCBA");
+    EXPECT_EQ(list.add(run_a), 0); // the storage stays with the list
+    list.run_and_discard();
+    EXPECT_EQ(trace, "CCCCCCCCCCBAA");
 }
 
 int grants = 0;
@@ -37,10 +40,11 @@ void* limited_resize(void* block, zub::exit_list::size_type size) {
 }
 
 TEST(ExitList, RegistrationThatCannotExtendTheListFailsAndKeepsIt) {
-    zub::exit_list list(limited_resize, zub::platform::free_block);
-    list.reset();
-    grants = 0;
+    zub::exit_list list;
     trace.clear();
+    EXPECT_EQ(list.add(run_a), -1); // no storage before attach
+    list.attach(limited_resize, zub::platform::free_block);
+    grants = 0;
     EXPECT_EQ(list.add(run_a), -1);
     grants = 1;
     EXPECT_EQ(list.add(run_a), 0);
@@ -51,19 +55,20 @@ TEST(ExitList, RegistrationThatCannotExtendTheListFailsAndKeepsIt) {
     EXPECT_EQ(trace, "BBBA");
 }
 
-TEST(ModuleEntry, AttachSwitchesOffThreadCallsAndDetachRunsTheList) {
-    // Loading this test already delivered process attach through the init hook.
-    EXPECT_TRUE(zub::platform::thread_library_calls_disabled());
+// Loading this test already delivered process attach through the init hook.
+// (That the Windows module switches the loader's thread notifications off is
+// checked there, through the loader: tests/windows/module.cpp.)
+TEST(ModuleEntry, IgnoresThreadEventsAndDetachRunsTheList) {
     trace.clear();
-    EXPECT_TRUE(zub::module_entry(nullptr, zub::platform::DLL_THREAD_ATTACH, nullptr));
+    EXPECT_TRUE(zub::module_entry(nullptr, zub::platform::thread_attach, nullptr));
     EXPECT_EQ(zub::register_at_exit(run_a), 0);
     EXPECT_EQ(zub::register_at_exit(run_b), 0);
-    EXPECT_TRUE(zub::module_entry(nullptr, zub::platform::DLL_PROCESS_DETACH, nullptr));
+    EXPECT_TRUE(zub::module_entry(nullptr, zub::platform::process_detach, nullptr));
     EXPECT_EQ(trace, "BA");
-    EXPECT_TRUE(zub::module_entry(nullptr, zub::platform::DLL_PROCESS_ATTACH, nullptr));
-    EXPECT_TRUE(zub::module_entry(nullptr, zub::platform::DLL_PROCESS_DETACH, nullptr));
+    EXPECT_TRUE(zub::module_entry(nullptr, zub::platform::process_attach, nullptr));
+    EXPECT_TRUE(zub::module_entry(nullptr, zub::platform::process_detach, nullptr));
     EXPECT_EQ(trace, "BA"); // a fresh list is empty
-    zub::module_entry(nullptr, zub::platform::DLL_PROCESS_ATTACH, nullptr);
+    zub::module_entry(nullptr, zub::platform::process_attach, nullptr);
 }
 
 } // namespace

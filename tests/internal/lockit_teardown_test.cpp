@@ -37,7 +37,7 @@ namespace {
 [[noreturn]] void guards_after_teardown() {
     { zub::_Lockit first; } // sets the lock up and registers its teardown
     auto* entered_before = new zub::_Lockit;
-    zub::module_entry(nullptr, zub::platform::DLL_PROCESS_DETACH, nullptr);
+    zub::module_entry(nullptr, zub::platform::process_detach, nullptr);
     delete entered_before; // gives its hold back; the section then goes
 
     zub::_Lockit mine; // neither locks nor fails
@@ -71,7 +71,7 @@ TEST(LockitDeathTest, AfterTheExitListHasRunGuardsNeitherLockNorFail) {
     while (!waiting)
         std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(50)); // time to reach the wait
-    zub::module_entry(nullptr, zub::platform::DLL_PROCESS_DETACH, nullptr);
+    zub::module_entry(nullptr, zub::platform::process_detach, nullptr);
     delete held;
     exit_once_done(through, waiter, "the waiting thread got through",
                    "the waiting thread was never released");
@@ -104,7 +104,7 @@ enum class first_to_end { guard_after_teardown, guard_before_teardown };
     while (!waiting)
         std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(50)); // time to reach the wait
-    zub::module_entry(nullptr, zub::platform::DLL_PROCESS_DETACH, nullptr);
+    zub::module_entry(nullptr, zub::platform::process_detach, nullptr);
     auto* after = new zub::_Lockit;
     // A guard on a thread that holds nothing neither blocks nor gives back a hold.
     std::atomic<bool> bystander_done{false};
@@ -154,59 +154,59 @@ TEST(LockitDeathTest, AGuardMadeAfterTeardownGivesBackOnlyItsOwnHold) {
     }
 }
 
-// A section deleted while held and awaited is never pulled from under its users:
+// A section retired while held and awaited is never pulled from under its users:
 // the waiter gets through once the holder has left, and it stays a working mutex.
-TEST(CriticalSection, DeletedWhileHeldAndAwaitedLivesOn) {
-    zub::platform::CRITICAL_SECTION section = {};
-    zub::platform::InitializeCriticalSection(&section);
-    zub::platform::EnterCriticalSection(&section);
-    zub::platform::EnterCriticalSection(&section); // recursive
+TEST(Section, RetiredWhileHeldAndAwaitedLivesOn) {
+    zub::platform::section section = {};
+    zub::platform::set_up_section(&section);
+    zub::platform::enter_section(&section);
+    zub::platform::enter_section(&section); // recursive
     std::atomic<bool> entered{false};
     std::thread waiter([&] {
-        zub::platform::EnterCriticalSection(&section);
+        zub::platform::enter_section(&section);
         entered = true;
         EXPECT_TRUE(zub::platform::section_held_by_this_thread(&section));
-        zub::platform::LeaveCriticalSection(&section);
+        zub::platform::leave_section(&section);
         EXPECT_FALSE(zub::platform::section_held_by_this_thread(&section));
     });
     // The waiter marks the section awaited before it blocks.
     while (__atomic_load_n(&section.word, __ATOMIC_SEQ_CST) != 2)
         std::this_thread::yield();
-    zub::platform::DeleteCriticalSection(&section);
+    zub::platform::retire_section(&section);
     EXPECT_TRUE(zub::platform::section_held_by_this_thread(&section));
-    zub::platform::LeaveCriticalSection(&section);
+    zub::platform::leave_section(&section);
     EXPECT_FALSE(entered); // the first hold still stands
-    zub::platform::LeaveCriticalSection(&section);
+    zub::platform::leave_section(&section);
     waiter.join();
     EXPECT_TRUE(entered);
     EXPECT_FALSE(zub::platform::section_held_by_this_thread(&section));
-    zub::platform::EnterCriticalSection(&section); // still a mutex, and idle
-    zub::platform::LeaveCriticalSection(&section);
+    zub::platform::enter_section(&section); // still a mutex, and idle
+    zub::platform::leave_section(&section);
 }
 
-// Deleted by a thread that holds it (teardown at exit inside a guard), or while
+// Retired by a thread that holds it (teardown at exit inside a guard), or while
 // nobody uses it: either way it still excludes, and its holder can let others in.
-TEST(CriticalSection, DeletedHeldOrIdleStillExcludesAndPassesOn) {
+TEST(Section, RetiredHeldOrIdleStillExcludesAndPassesOn) {
     for (const bool held : {true, false}) {
-        SCOPED_TRACE(held ? "deleted by its holder" : "deleted while idle");
-        zub::platform::CRITICAL_SECTION section = {};
-        zub::platform::InitializeCriticalSection(&section);
+        SCOPED_TRACE(held ? "retired by its holder" : "retired while idle");
+        zub::platform::section section = {};
+        zub::platform::set_up_section(&section);
         if (held)
-            zub::platform::EnterCriticalSection(&section);
-        zub::platform::DeleteCriticalSection(&section);
+            zub::platform::enter_section(&section);
+        zub::platform::retire_section(&section);
         if (!held)
-            zub::platform::EnterCriticalSection(&section);
+            zub::platform::enter_section(&section);
         EXPECT_TRUE(zub::platform::section_held_by_this_thread(&section));
 
         std::atomic<bool> entered{false};
         std::thread other([&] {
-            zub::platform::EnterCriticalSection(&section);
+            zub::platform::enter_section(&section);
             entered = true;
-            zub::platform::LeaveCriticalSection(&section);
+            zub::platform::leave_section(&section);
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         EXPECT_FALSE(entered) << "another thread entered a held section";
-        zub::platform::LeaveCriticalSection(&section);
+        zub::platform::leave_section(&section);
         other.join();
         EXPECT_TRUE(entered);
     }

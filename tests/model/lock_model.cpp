@@ -7,9 +7,9 @@
 // hand-over that orders nothing is reported as a data race.
 //
 // While the process has one thread the section is taken and given back by plain
-// writes (section_order::alone). Only the one thread runs then, and the first
-// further thread sees those writes because its creation orders them before its
-// start: a release by the creator, an acquire by the new thread, as the C
+// writes (section_order::one_thread). Only the one thread runs then, and the
+// first further thread sees those writes because its creation orders them before
+// its start: a release by the creator, an acquire by the new thread, as the C
 // library's thread creation gives. A model thread that stands for a created one
 // waits for that edge before it touches the section. The edge is what puts the
 // plain writes before the new thread's compare-and-exchange in the word's
@@ -17,10 +17,10 @@
 // the edge is weakened, and no seeded build weakens it.
 //
 // The section's steps mirror platform/linux/sync.h and sync.cpp and take their
-// named orderings. The
-// lock state's steps mirror lock/lockit.cpp, which changes the state only
-// through the platform's ReadAcquire, WriteRelease and the interlocked
-// operations (full barriers): the orderings those names give.
+// named orderings. The lock state's steps mirror lock/lockit.cpp, which changes
+// the state only through the platform's load_acquire, store_release, exchange
+// and compare_exchange (the last two full barriers): the orderings those names
+// give.
 #include "platform/internal/sync.h"
 
 #include "model.h"
@@ -87,8 +87,8 @@ struct section {
             return;
         }
         unsigned idle = 0;
-        if (alone && word($).load(order(lib::section_order::alone)) == 0) {
-            word($).store(1, order(lib::section_order::alone));
+        if (alone && word($).load(order(lib::section_order::one_thread)) == 0) {
+            word($).store(1, order(lib::section_order::one_thread));
         } else if (!word($).compare_exchange_strong(idle, 1, order(lib::section_order::take),
                                                     order(lib::section_order::refused))) {
             wait();
@@ -126,7 +126,7 @@ struct section {
             return;
         owner($).store(0, order(lib::section_order::holder));
         if (alone)
-            word($).store(0, order(lib::section_order::alone));
+            word($).store(0, order(lib::section_order::one_thread));
         else if (word($).exchange(0, order(lib::section_order::pass, model::section_pass)) == 2)
             kernel.wake_one();
     }
@@ -232,7 +232,7 @@ struct lock {
             }
         }
         while ((seen = state($).load(rl::mo_acquire)) == initialising)
-            model::pause($); // Sleep(1)
+            model::pause($); // sleep_for(1)
         return seen == ready;
     }
 

@@ -25,11 +25,11 @@ namespace model {
 // the lock's protocol that a seeded build gets wrong.
 enum weakening {
     none,
-    count_drop,     // the drop of a share
-    count_alone,    // the reading that finds the block sole
-    section_pass,   // the lock's word given back as its holder leaves
-    state_ready,    // the store that makes the lock state ready
-    woken_unmarked, // a woken waiter taking the word as if nobody slept behind it
+    count_drop,       // the drop of a share
+    count_sole_check, // the reading that finds the block sole
+    section_pass,     // the lock's word given back as its holder leaves
+    state_ready,      // the store that makes the lock state ready
+    woken_unmarked,   // a woken waiter taking the word as if nobody slept behind it
 };
 
 #if !defined(MODEL_WEAKENED)

@@ -24,11 +24,11 @@ endfunction()
 read_without_constants(string/share_count.h count_order text)
 no_literal_order("${text}" "string/share_count.h")
 
-# The section's code in sync.h: from the struct up to the interlocked operations,
-# which the lock state uses and whose names are their orderings.
+# The section's code in sync.h: from the struct up to the lock state's operations,
+# whose names are their orderings.
 read_without_constants(platform/linux/sync.h section_order text)
-string(FIND "${text}" "struct CRITICAL_SECTION {" begin)
-string(FIND "${text}" "InterlockedExchange(" end)
+string(FIND "${text}" "struct section {" begin)
+string(FIND "${text}" "std::int32_t exchange(" end)
 if(begin LESS 0 OR end LESS begin)
   message(SEND_ERROR "platform/linux/sync.h: the section's code is not where it was looked for")
 else()

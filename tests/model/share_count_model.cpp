@@ -39,7 +39,7 @@ struct block {
 
     // take_share: refused at the limit, with the count left as it was.
     bool take_share() {
-        const rl::memory_order take = order(lib::count_order::take);
+        const rl::memory_order take = order(lib::count_order::new_share);
         unsigned char old = count($).load(take);
         do {
             if (lib::sharing_limit <= old)
@@ -66,7 +66,7 @@ struct block {
     // write in place.
     bool alone() {
         return !lib::is_shared_value(
-            count($).load(order(lib::count_order::alone, model::count_alone)));
+            count($).load(order(lib::count_order::sole_check, model::count_sole_check)));
     }
 
     // An edit: in place when the block is this owner's alone; otherwise the

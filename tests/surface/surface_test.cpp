@@ -258,12 +258,21 @@ TEST_F(Surface, LibraryAndManifestAreReadable) {
         ADD_FAILURE() << e;
 }
 
-TEST_F(Surface, TheWholeSurfaceHas414Entries) {
+// The manifest's reader holds its entries to the totals it gives (its @surface
+// line); the library exports exactly as many functions and data objects. A
+// constructor's or destructor's variants, and a class's table, typeinfo and
+// typeinfo name, are one entry each.
+TEST_F(Surface, TheWholeSurfaceHasTheManifestsTotals) {
     unsigned functions = 0, data = 0;
     for (const Entry& e : *entries_)
         (e.kind == "fn" || e.kind == "cfn" ? functions : data) += 1;
-    EXPECT_EQ(functions, 391u);
-    EXPECT_EQ(data, 23u);
+    std::set<std::string> exported_functions, exported_data;
+    for (const Symbol& s : lib_->exports) {
+        const bool table_part = s.demangled.rfind("vtable for ", 0) == 0;
+        (s.function && !table_part ? exported_functions : exported_data).insert(s.demangled);
+    }
+    EXPECT_EQ(exported_functions.size(), functions);
+    EXPECT_EQ(exported_data.size(), data);
 }
 
 TEST_F(Surface, EverySymbolBelongsToAnEntryWithItsVersionAndKind) {

@@ -4,8 +4,6 @@
 // runtime's iswctype with each function's mask, isleadbyte through _pctype.
 #include "tests.h"
 
-extern "C" __declspec(dllimport) int iswctype(unsigned short c, unsigned short mask);
-
 PEL_CASE(the_table_as_loaded) {
     struct range {
         unsigned int first, last;

@@ -32,8 +32,8 @@ typedef __make_integer_seq<recorders, unsigned int, registered> entries;
 
 PEL_CASE(exit_list_grown_many_times_runs_every_entry_once_newest_first) {
     const unsigned int blocks = pel_live_blocks();
-    std::exit_list list(std::platform::resize_block, std::platform::free_block);
-    list.reset();
+    std::exit_list list;
+    list.attach(std::platform::resize_block, std::platform::free_block);
     runs = 0;
     for (unsigned int i = 0; i < registered; ++i)
         PEL_CHECK_EQUAL(list.add(entries::all[i]), 0);
@@ -48,8 +48,8 @@ PEL_CASE(exit_list_grown_many_times_runs_every_entry_once_newest_first) {
 // The allocation operator raises bad_alloc; the storage turns that into a
 // refusal, and the list keeps its block and entries.
 PEL_CASE(exit_list_that_cannot_grow_refuses_and_keeps_its_entries) {
-    std::exit_list list(std::platform::resize_block, std::platform::free_block);
-    list.reset();
+    std::exit_list list;
+    list.attach(std::platform::resize_block, std::platform::free_block);
     runs = 0;
     for (unsigned int i = 0; i < 4; ++i) // the first block holds four
         PEL_CHECK_EQUAL(list.add(entries::all[i]), 0);

@@ -77,10 +77,10 @@ PEL_CASE(nested_guards_hold_the_lock_until_the_outer_one_ends) {
                 CreateThread(nullptr, 0, take_the_lock, const_cast<long*>(&entered), 0, nullptr);
             PEL_CHECK(someone_waits(contended));
         }
-        PEL_CHECK_EQUAL(WaitForSingleObject(other, 50), wait_timeout);
+        PEL_CHECK_EQUAL(WaitForSingleObject(other, 50), WAIT_TIMEOUT);
         PEL_CHECK_EQUAL(entered, 0);
     }
-    PEL_CHECK_EQUAL(WaitForSingleObject(other, infinite), 0);
+    PEL_CHECK_EQUAL(WaitForSingleObject(other, INFINITE), 0);
     CloseHandle(other);
     PEL_CHECK_EQUAL(entered, 1);
 }

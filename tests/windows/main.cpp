@@ -7,7 +7,7 @@ void run_threads(thread_start start, void* parameter, unsigned int count) {
     for (unsigned int i = 0; i < count; ++i)
         threads[i] = CreateThread(nullptr, 0, start, parameter, 0, nullptr);
     for (unsigned int i = 0; i < count; ++i) {
-        PEL_CHECK_EQUAL(WaitForSingleObject(threads[i], infinite), 0);
+        PEL_CHECK_EQUAL(WaitForSingleObject(threads[i], INFINITE), 0);
         CloseHandle(threads[i]);
     }
 }

@@ -1,31 +1,13 @@
 // SPDX-License-Identifier: BSL-1.0
 // What the cases of the module's test module share: the library's interface as
-// a client sees it, the loader's services, the system calls the cases make, and
+// a client sees it, the loader's services, the C runtime and the system, and
 // readers of a string's fields and share count.
 #ifndef ZUBCPRT_TESTS_WINDOWS_TESTS_H
 #define ZUBCPRT_TESTS_WINDOWS_TESTS_H
 
 #include <pel.h>
+#include <pel_windows.h>
 #include <zubcprt.h>
-
-typedef unsigned long(__stdcall* thread_start)(void* parameter);
-
-extern "C" {
-__declspec(dllimport) void* __stdcall CreateThread(void* attributes, unsigned long stack_size,
-                                                   thread_start start, void* parameter,
-                                                   unsigned long flags, unsigned long* thread_id);
-__declspec(dllimport) unsigned long __stdcall WaitForSingleObject(void* handle,
-                                                                  unsigned long milliseconds);
-__declspec(dllimport) int __stdcall CloseHandle(void* handle);
-__declspec(dllimport) void __stdcall Sleep(unsigned long milliseconds);
-__declspec(dllimport) long __stdcall InterlockedIncrement(long volatile* target);
-
-// The start of this module's own image, placed by the linker.
-extern const unsigned char __ImageBase[];
-}
-
-const unsigned long wait_timeout = 0x102;
-const unsigned long infinite = 0xFFFFFFFF;
 
 // Checks in a table of rows: the message names the row. Not for threads.
 const char* row_text(unsigned int row, const char* text);

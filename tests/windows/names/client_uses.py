@@ -14,12 +14,10 @@ where the names of private members may be written; constructors, destructors
 and the members of the other classes are called from a class derived for the
 purpose.
 """
-import os
 import re
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "module"))
-import manifest  # noqa: E402
+import manifest
 
 HEAD = """// Made by client_uses.py from the export manifest: a use of each entry.
 #include <zubcprt.h>

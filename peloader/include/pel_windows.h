@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: BSL-1.0
-// What the self-test modules use of the C runtime and the system, declared
-// from the platform's ABI.
-#ifndef SELFTEST_PLATFORM_H
-#define SELFTEST_PLATFORM_H
+// What a test module uses of the C runtime (msvcrt.dll) and the system
+// (kernel32.dll), declared from the platform's ABI for a module built without
+// any SDK or C runtime header: the functions the loader stands in for, under
+// their own names. Declarations only, so that it goes beside a library's own
+// headers that declare some of the same functions. The C runtime's class
+// exception is not here: a class is defined once, and a library that derives
+// from it defines it in its own headers.
+#ifndef PEL_WINDOWS_H
+#define PEL_WINDOWS_H
 
 extern "C" {
 __declspec(dllimport) void* memcpy(void* dest, const void* src, unsigned int n);
@@ -41,20 +46,6 @@ __declspec(dllimport) unsigned int fwrite(const void* items, unsigned int size, 
 __declspec(dllimport) int fflush(FILE* stream);
 }
 
-// The C runtime's base exception: { vptr, what, do_free }.
-class __declspec(dllimport) exception {
-public:
-    exception(const char* const& what);
-    exception(const exception& other);
-    exception& operator=(const exception& other);
-    virtual ~exception();
-    virtual const char* what() const;
-
-private:
-    const char* what_;
-    int do_free_;
-};
-
 struct CRITICAL_SECTION {
     void* DebugInfo;
     long LockCount;
@@ -65,6 +56,11 @@ struct CRITICAL_SECTION {
 };
 
 typedef unsigned long(__stdcall* thread_start)(void* parameter);
+
+// What WaitForSingleObject returns when the time ran out, and the time that
+// never runs out.
+const unsigned long WAIT_TIMEOUT = 0x102;
+const unsigned long INFINITE = 0xFFFFFFFF;
 
 extern "C" {
 __declspec(dllimport) void __stdcall InitializeCriticalSection(CRITICAL_SECTION* cs);
