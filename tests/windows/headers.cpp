@@ -6,17 +6,11 @@
 #include "zubcprt.h"
 
 std::string::size_type headers_npos() { return std::string::npos; }
-// The alias names the library's namespace, whatever the target calls it.
-template <class A, class B>
-struct same_type {
-    static const bool value = false;
-};
-template <class A>
-struct same_type<A, A> {
-    static const bool value = true;
-};
-static_assert(same_type<zubcprt::string, std::string>::value, "zubcprt is std here");
-static_assert(same_type<zubcprt::logic_error, std::logic_error>::value, "zubcprt is std here");
+// The alias names the library's namespace, whatever the target calls it
+// (the strings' own type test).
+using ZUBCPRT_NAMESPACE::detail::is_same;
+static_assert(is_same<zubcprt::string, std::string>::value, "zubcprt is std here");
+static_assert(is_same<zubcprt::logic_error, std::logic_error>::value, "zubcprt is std here");
 
 namespace {
 
