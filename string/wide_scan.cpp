@@ -221,14 +221,14 @@ scan_level level_of(const wide_scans* scans) {
 #endif
 
 __attribute__((noinline)) const wide_scans& choose_scans() {
-    const wide_scans* scans = &scans_of(processor_level());
-    __atomic_store_n(&chosen_scans, scans, __ATOMIC_RELAXED);
-    return *scans;
+    const wide_scans* chosen = &scans_of(processor_level());
+    __atomic_store_n(&chosen_scans, chosen, __ATOMIC_RELAXED);
+    return *chosen;
 }
 
 inline const wide_scans& scans() {
-    const wide_scans* scans = __atomic_load_n(&chosen_scans, __ATOMIC_RELAXED);
-    return scans != nullptr ? *scans : choose_scans();
+    const wide_scans* chosen = __atomic_load_n(&chosen_scans, __ATOMIC_RELAXED);
+    return chosen != nullptr ? *chosen : choose_scans();
 }
 
 // Units at an odd address (outside the contract, and harmless to the plain
