@@ -21,6 +21,13 @@ scan_level running_scan_level() { return scan_level::plain; }
 
 void forget_scan_level() {}
 
+int level_compare(scan_level, const unsigned short* left, const unsigned short* right,
+                  unsigned int n) {
+    return compare_units(left, right, n);
+}
+
+unsigned int level_vector_units(scan_level) { return 1; }
+
 #else
 
 namespace {
@@ -254,6 +261,28 @@ void forget_scan_level() {
 
 // Short ranges are tested first and alone, so that their loops are known to
 // be short (and come unrolled).
+
+int level_compare(scan_level level, const unsigned short* left, const unsigned short* right,
+                  unsigned int n) {
+    return scans_of(level).compare(left, right, n);
+}
+
+unsigned int level_vector_units(scan_level level) {
+    switch (level) {
+    case scan_level::plain:
+        return 1;
+#if defined(__aarch64__)
+    case scan_level::neon:
+        return lanes128::units;
+#else
+    case scan_level::sse2:
+        return lanes128::units;
+    case scan_level::avx2:
+        return lanes256::units;
+#endif
+    }
+    return 1;
+}
 
 const unsigned short* find_long(const unsigned short* ptr, unsigned int n, unsigned short ch) {
     return odd(ptr) ? find_plain(ptr, n, ch) : scans().find(ptr, n, ch);
