@@ -24,15 +24,18 @@ TEST(WideLiteralAlloc, AsksForOneBlockForTheWholeText) {
             text.push_back(static_cast<char16_t>(i % 7 == 3 ? 0 : 0xD800 + i));
         const std::vector<unsigned short> units(text.begin(), text.end());
 
+        // Only single sizes are read while counting: a copy of the record would
+        // itself be recorded, as it is made.
         alloc_probe::Scope counting;
         const zub::wstring counted = probe::assigned<zub::wstring>(units.data(), n);
         const unsigned long by_counted = alloc_probe::requests();
+        const std::size_t counted_size = by_counted == 1 ? alloc_probe::sizes()[0] : 0;
         const zub::wstring literal = operator""_w(text.data(), text.size());
-        const unsigned long by_both = alloc_probe::requests();
-        const std::vector<std::size_t> sizes = alloc_probe::sizes();
-        EXPECT_EQ(by_both - by_counted, n == 0 ? 0u : 1u);
-        EXPECT_EQ(std::vector<std::size_t>(sizes.begin() + by_counted, sizes.begin() + by_both),
-                  std::vector<std::size_t>(sizes.begin(), sizes.begin() + by_counted));
+        const unsigned long by_literal = alloc_probe::requests() - by_counted;
+        const std::size_t literal_size = by_literal == 1 ? alloc_probe::sizes()[by_counted] : 0;
+        EXPECT_EQ(by_counted, n == 0 ? 0u : 1u);
+        EXPECT_EQ(by_literal, by_counted);
+        EXPECT_EQ(literal_size, counted_size);
         EXPECT_EQ(literal.capacity(), counted.capacity());
         EXPECT_EQ(literal, counted);
     }
