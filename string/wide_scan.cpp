@@ -21,6 +21,13 @@ scan_level running_scan_level() { return scan_level::plain; }
 
 void forget_scan_level() {}
 
+int level_compare(scan_level, const unsigned short* left, const unsigned short* right,
+                  unsigned int n) {
+    return compare_units(left, right, n);
+}
+
+unsigned int level_vector_units(scan_level) { return 1; }
+
 #else
 
 namespace {
@@ -221,14 +228,14 @@ scan_level level_of(const wide_scans* scans) {
 #endif
 
 __attribute__((noinline)) const wide_scans& choose_scans() {
-    const wide_scans* scans = &scans_of(processor_level());
-    __atomic_store_n(&chosen_scans, scans, __ATOMIC_RELAXED);
-    return *scans;
+    const wide_scans* chosen = &scans_of(processor_level());
+    __atomic_store_n(&chosen_scans, chosen, __ATOMIC_RELAXED);
+    return *chosen;
 }
 
 inline const wide_scans& scans() {
-    const wide_scans* scans = __atomic_load_n(&chosen_scans, __ATOMIC_RELAXED);
-    return scans != nullptr ? *scans : choose_scans();
+    const wide_scans* chosen = __atomic_load_n(&chosen_scans, __ATOMIC_RELAXED);
+    return chosen != nullptr ? *chosen : choose_scans();
 }
 
 // Units at an odd address (outside the contract, and harmless to the plain
@@ -254,6 +261,28 @@ void forget_scan_level() {
 
 // Short ranges are tested first and alone, so that their loops are known to
 // be short (and come unrolled).
+
+int level_compare(scan_level level, const unsigned short* left, const unsigned short* right,
+                  unsigned int n) {
+    return scans_of(level).compare(left, right, n);
+}
+
+unsigned int level_vector_units(scan_level level) {
+    switch (level) {
+    case scan_level::plain:
+        return 1;
+#if defined(__aarch64__)
+    case scan_level::neon:
+        return lanes128::units;
+#else
+    case scan_level::sse2:
+        return lanes128::units;
+    case scan_level::avx2:
+        return lanes256::units;
+#endif
+    }
+    return 1;
+}
 
 const unsigned short* find_long(const unsigned short* ptr, unsigned int n, unsigned short ch) {
     return odd(ptr) ? find_plain(ptr, n, ch) : scans().find(ptr, n, ch);

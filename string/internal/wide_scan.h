@@ -40,6 +40,15 @@ scan_level running_scan_level();
 // the first one of a process does; for the tests of that choice.
 void forget_scan_level();
 
+// The compare of a level the build has, without the plain loop that takes the
+// short ranges first: for the tests, which reach each level's own routine at
+// every count it takes, from level_vector_units(level) up.
+int level_compare(scan_level level, const unsigned short* left, const unsigned short* right,
+                  unsigned int n);
+// The units of one vector of the level: the fewest its routines take (1 for
+// the plain loops, which take any count).
+unsigned int level_vector_units(scan_level level);
+
 // The plain loops: the whole of the scans without vectors, and the short
 // ranges with them, where a loop is done before a vector routine has started.
 

@@ -180,6 +180,43 @@ TEST_P(WideScanTest, CompareOrdersTheFirstDifferenceAsUnsignedUnits) {
     }
 }
 
+// Each level's own compare, reached also below the count from which the traits
+// call it: texts that differ in their last unit alone (0x00FF against 0x0100,
+// whose bytes disagree), with a difference the other way just past the range,
+// at lengths around the vector widths (8 and 16 units) and groups of them, the
+// last vector at every offset from the first.
+TEST_P(WideScanTest, EachLevelsCompareSeesADifferenceInTheLastUnitAlone) {
+    const unsigned fewest = zub::detail::level_vector_units(GetParam());
+    std::vector<unsigned> counts;
+    for (unsigned width : {8u, 16u})
+        for (unsigned vectors : {1u, 2u, 4u, 5u, 8u})
+            for (unsigned n : {vectors * width - 1, vectors * width, vectors * width + 1})
+                if (n >= fewest)
+                    counts.push_back(n);
+    const unsigned short filler = 0x6161, low = 0x00FF, high = 0x0100;
+    arena left_room, right_room;
+    for (unsigned align = 0; align < 32; ++align) {
+        for (unsigned shift : {0u, 1u}) {
+            for (unsigned n : counts) {
+                unsigned short* left = left_room.at(align);
+                unsigned short* right = right_room.at((align + shift) % 32);
+                std::fill(left - arena::margin, left + n + arena::margin, filler);
+                std::fill(right - arena::margin, right + n + arena::margin, filler);
+                left[n] = high;
+                right[n] = low;
+                ASSERT_EQ(zub::detail::level_compare(GetParam(), left, right, n), 0)
+                    << "start " << align << ", shift " << shift << ", count " << n;
+                left[n - 1] = low;
+                right[n - 1] = high;
+                ASSERT_EQ(zub::detail::level_compare(GetParam(), left, right, n), -1)
+                    << "start " << align << ", shift " << shift << ", count " << n;
+                ASSERT_EQ(zub::detail::level_compare(GetParam(), right, left, n), +1)
+                    << "start " << align << ", shift " << shift << ", count " << n;
+            }
+        }
+    }
+}
+
 TEST_P(WideScanTest, LengthCountsTheUnitsBeforeTheFirstZeroUnit) {
     arena room;
     for (unsigned align = 0; align < 32; ++align) {

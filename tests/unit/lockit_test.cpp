@@ -12,6 +12,12 @@
 
 #include "zubcprt.h"
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#endif
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -105,6 +111,43 @@ TEST(Lockit, GuardsKeepACounterExactUnderContention) {
         w.join();
     EXPECT_FALSE(overlapped);
     EXPECT_EQ(counter, long(threads) * rounds);
+}
+
+// The lock knows its holder by an identity each thread gets at its first guard.
+// Threads that take their first guards at the same moment must each get one of
+// their own: two under one identity would both pass for the holder, the second
+// walking in as if it nested. Fresh threads every round, started together from
+// a barrier; each stays inside long enough for such a twin to be seen there.
+TEST(Lockit, ThreadsTakingTheirFirstGuardsAtOnceExcludeEachOther) {
+    // Valgrind runs one thread at a time: there, a few rounds show the path works.
+    const int threads = 8, rounds = RUNNING_ON_VALGRIND ? 5 : 200;
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    for (int round = 0; round < rounds && !overlapped; ++round) {
+        std::atomic<int> waiting{0};
+        std::atomic<bool> go{false};
+        std::vector<std::thread> fresh;
+        fresh.reserve(threads);
+        for (int t = 0; t < threads; ++t)
+            fresh.emplace_back([&] {
+                waiting.fetch_add(1);
+                while (!go.load(std::memory_order_acquire))
+                    std::this_thread::yield();
+                zub::_Lockit guard;
+                if (inside.fetch_add(1) != 0)
+                    overlapped = true;
+                for (int look = 0; look < 1000; ++look)
+                    if (inside.load(std::memory_order_relaxed) != 1)
+                        overlapped = true;
+                inside.fetch_sub(1);
+            });
+        while (waiting.load() != threads)
+            std::this_thread::yield();
+        go.store(true, std::memory_order_release);
+        for (std::thread& f : fresh)
+            f.join();
+    }
+    EXPECT_FALSE(overlapped);
 }
 
 } // namespace
