@@ -10,8 +10,8 @@ holds: the C library's functions that <cstring> brings in, internal types, the
 types only those reach. abidiff compares the exported symbols and the types they
 reach, so the rest is noise that moves whenever a source includes another header.
 Kept: declarations bound to an ELF symbol, the types they reach (through any
-translation unit), and the symbol tables; translation units in order of their
-paths, given from ROOT (the top of the tree) without it.
+translation unit), and the symbol tables, all in one translation unit: which unit
+abidw records a type in follows the sources, not the interface.
 
 The record is the same on every machine and changes only with the interface.
 Every type's id is made from its own name (see name_types), and within a
@@ -100,8 +100,31 @@ def prune(corpus):
     for unit in units:
         empty_namespaces(unit)
         corpus.remove(unit)
-    kept = sorted((u for u in units if len(u)), key=lambda u: u.attrib.get("path", ""))
-    corpus.extend(kept)
+    kept = [u for u in units if len(u)]
+    if kept:
+        corpus.append(merge_units(kept))
+
+
+def merge_units(units):
+    """One translation unit holding what all of them hold, namespaces of one name
+    joined: which unit abidw puts a type in follows the order of the sources and
+    what each includes, so a type is placed by its own name alone."""
+    merged = ET.Element("abi-instr", {k: v for k, v in units[0].attrib.items() if k != "path"})
+    merged.set("path", "libzubcprt")
+
+    def join(target, source):
+        namespaces = {c.attrib["name"]: c for c in target if c.tag == "namespace-decl"}
+        for child in list(source):
+            if child.tag == "namespace-decl" and child.attrib["name"] in namespaces:
+                join(namespaces[child.attrib["name"]], child)
+            else:
+                target.append(child)
+                if child.tag == "namespace-decl":
+                    namespaces[child.attrib["name"]] = child
+
+    for unit in units:
+        join(merged, unit)
+    return merged
 
 
 def variant_names(node):
