@@ -20,6 +20,12 @@
 #define ZUBCPRT_NAMESPACE zub
 #endif
 
+// The same namespace under one name on every target, for client code built for
+// both: zubcprt::string is zub::string on Linux and std::string for the module's
+// clients.
+namespace ZUBCPRT_NAMESPACE {}
+namespace zubcprt = ZUBCPRT_NAMESPACE;
+
 #if defined(_WIN32)
 // The module's export table comes from the manifest (a generated .def file), so
 // the module itself marks nothing: dllexport on a class would also export the
@@ -45,5 +51,24 @@
 // so a change to any of them needs a new SONAME (and a new module name on
 // Windows). The ABI check lists every function that carries the mark.
 #define ZUBCPRT_INLINE_ABI inline
+
+// Marks a member of a class template that exists in the headers alone: written
+// on exported members, and neither exported nor binary interface itself (any
+// client body runs against any library). Clients must compile it themselves,
+// although the class is an extern template whose members they otherwise take
+// from the library: clang leaves it out of the explicit instantiations, GCC,
+// which cannot, inlines it at every call. On Windows every member of an
+// imported class is imported, so it is inlined there too, even unoptimised. Its
+// address cannot be taken where it is inlined (GCC, Windows): nothing defines it.
+#if defined(__clang__)
+#if defined(_WIN32)
+#define ZUBCPRT_HEADER_ONLY __forceinline __attribute__((exclude_from_explicit_instantiation))
+#else
+#define ZUBCPRT_HEADER_ONLY                                                                        \
+    inline __attribute__((exclude_from_explicit_instantiation, visibility("hidden")))
+#endif
+#else
+#define ZUBCPRT_HEADER_ONLY inline __attribute__((always_inline, visibility("hidden")))
+#endif
 
 #endif

@@ -16,12 +16,13 @@ Standard library only, so it runs on a bare python3.
       Exits non-zero on failed benchmarks.
   report.py render RESULTS.json [--md OUT.md] [--svg OUT.svg] [--png OUT.png]
       The tables (printed, and as Markdown) and the chart.
-  report.py readme README.md X86-64.json I386.json
-      Rewrites the README's generated figures from the committed results.
+  report.py readme PAGE.md X86-64.json I386.json
+      Rewrites the generated figures of a page (docs/development.md) from the
+      committed results.
   report.py quoted
-      The filter (a regular expression) that selects the cells the README quotes.
+      The filter (a regular expression) that selects the cells the docs quote.
   report.py check COMMITTED.json TODAY.json [--md OUT.md]
-      The README's cells, committed against today's, and the goals; exits 1 when a
+      The quoted cells, committed against today's, and the goals; exits 1 when a
       cell disagrees or a goal is missed.
 """
 
@@ -620,14 +621,14 @@ def draw_chart_in(res, out_path, terminal, tmp):
     subprocess.run(["gnuplot", script], check=True)
 
 
-# ---- the README's figures and their check ------------------------------------
+# ---- the quoted figures and their check ---------------------------------------
 
 # Each row: label, numerator, denominator, cells ((workload, size), ...), and how
 # the cells are shown: "each" (a / b / c, in order) or "span" (lowest–highest).
 ALL_SIZES = tuple(TABLE_SIZES)
 LOCK_CELLS = (("lock.before_thread", 1), ("lock.after_thread", 1),
               ("lock.after_thread", 2), ("lock.after_thread", 4))
-README_ROWS = [
+QUOTED_ROWS = [
     ("`_Lockit` ÷ recursive pthread mutex: before a thread / after, 1, 2, 4 threads",
      "zub", "pthread_recursive", LOCK_CELLS, "each"),
     ("`_Lockit` ÷ `std::recursive_mutex`: before a thread / after, 1, 2, 4 threads",
@@ -675,7 +676,7 @@ def row_cells(row):
 
 def quoted_patterns():
     patterns = {bench_pattern("calibrate", impl, None) for impl, _ in CALIBRATION}
-    for row in README_ROWS:
+    for row in QUOTED_ROWS:
         for w, s, num, den in row_cells(row):
             patterns.add(bench_pattern(w, num, s))
             patterns.add(bench_pattern(w, den, s))
@@ -720,7 +721,7 @@ def readme_block(runs):
     lines += [f"- {r.arch}: {machine_line(r)}" for r in runs]
     lines += ["", "| | " + " | ".join(r.arch for r in runs) + " |",
               "|---|" + "---|" * len(runs)]
-    for row in README_ROWS:
+    for row in QUOTED_ROWS:
         lines.append(f"| {row[0]} | " + " | ".join(shown(r, row) for r in runs) + " |")
     growth = []
     for r in runs:
@@ -782,7 +783,7 @@ def check(committed_path, today_path, md_path):
     rows = [["cell", "committed (range)", "today (range)", "agree", "goal"]]
     disagreeing, missed = 0, 0
     seen = set()
-    for row in README_ROWS:
+    for row in QUOTED_ROWS:
         for w, s, num, den in row_cells(row):
             if (w, s, num, den) in seen:
                 continue
@@ -808,7 +809,7 @@ def check(committed_path, today_path, md_path):
     for impl, label in CALIBRATION:
         calibration.append([label, fmt_ns(old.median("calibrate", impl, None)) or "–",
                             fmt_ns(new.median("calibrate", impl, None)) or "–"])
-    text = (f"# The README's cells rerun, {new.arch}\n\n"
+    text = (f"# The quoted cells rerun, {new.arch}\n\n"
             f"- committed: {machine_line(old)}\n- today: {machine_line(new)}\n\n"
             "Two ratios agree when their ranges (fastest repetition of one against the "
             "slowest of the other, and the reverse) meet.\n\n"

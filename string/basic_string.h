@@ -37,17 +37,106 @@
 // Capacities are the requested length with its five low bits set (31, 63, 95 ...),
 // growth is linear, and an assignment of a whole new value gives back a sole
 // block of more than 31 units.
+//
+// The members of the standard's later spelling (push_back, front, clear, the
+// braced lists of units ...) are written in this header on the exported ones
+// and are not exported themselves (ZUBCPRT_HEADER_ONLY): each says what it does
+// to a shared or frozen block. Counts that come from outside, as size_t, are
+// checked against max_size() before anything is copied, so none wraps to 32
+// bits. Texts of another library (zubcprt/std.h: the host's standard strings)
+// convert both ways, explicitly, through text_traits.
 #ifndef ZUBCPRT_STRING_BASIC_STRING_H
 #define ZUBCPRT_STRING_BASIC_STRING_H
 
 #include "../base/config.h"
 #include "../except/raise.h"
+#include "../platform/initializer_list.h"
 #include "allocator.h"
 #include "char_traits.h"
 #include "reverse_iterator.h"
 #include "share_count.h"
 
 namespace ZUBCPRT_NAMESPACE {
+
+namespace detail {
+
+typedef decltype(sizeof 0) size_t;
+
+template <bool Condition, class T = void>
+struct enable_if {};
+template <class T>
+struct enable_if<true, T> {
+    typedef T type;
+};
+
+template <class A, class B>
+struct is_same {
+    static const bool value = false;
+};
+template <class A>
+struct is_same<A, A> {
+    static const bool value = true;
+};
+
+// How a text type T of another library converts to and from a string of CharT
+// units. Nothing is such a text here: zubcprt/std.h tells the strings about the
+// host's standard strings and views. A specialisation with from_text has
+//     static const Unit* data(const T&);   static size_t size(const T&);
+// for some unit type Unit, and one with to_text has
+//     static T make(const CharT* units, unsigned int n);
+template <class T, class CharT>
+struct text_traits {
+    static const bool from_text = false;
+    static const bool to_text = false;
+};
+
+// A count of units from outside, where counts are size_t, as one of s's: a count
+// above max_size() raises length_error, before anything is copied, so that it
+// never wraps to 32 bits.
+template <class S>
+typename S::size_type checked_count(const S& s, size_t n) {
+    if (s.max_size() < n)
+        _Xlen();
+    return static_cast<typename S::size_type>(n);
+}
+
+template <bool Same>
+struct same_unit {};
+
+template <class S, class Unit>
+void assign_units(S& s, const Unit* units, typename S::size_type n, same_unit<true>) {
+    s.assign(units, n);
+}
+
+// Units of another type are converted by value, a piece at a time through a
+// small buffer, into the one block reserved for them: reading them through a
+// pointer to S's units would break the aliasing rules (char16_t is not
+// unsigned short).
+template <class S, class Unit>
+void assign_units(S& s, const Unit* units, typename S::size_type n, same_unit<false>) {
+    typedef typename S::value_type CharT;
+    typedef typename S::size_type size_type;
+    s.reserve(n);
+    CharT piece[64];
+    for (size_type rest = n; rest != 0;) {
+        const size_type count = rest < 64u ? rest : 64u;
+        for (size_t i = 0; i != count; ++i)
+            piece[i] = static_cast<CharT>(units[i]);
+        s.append(piece, count);
+        units += count;
+        rest -= count;
+    }
+}
+
+// s, a string without storage, takes the n units from units, each converted by
+// value; embedded null units are kept. One block, sole, of capacity n OR 31.
+template <class S, class Unit>
+void assign_units(S& s, const Unit* units, size_t n) {
+    assign_units(s, units, checked_count(s, n),
+                 same_unit<is_same<Unit, typename S::value_type>::value>());
+}
+
+} // namespace detail
 
 template <class CharT, class Traits = char_traits<CharT>, class Alloc = allocator<CharT>>
 class ZUBCPRT_API basic_string {
@@ -102,6 +191,21 @@ public:
     basic_string(size_type n, CharT ch, const Alloc& al = Alloc());
     // The result is frozen: a later copy of it copies the units.
     basic_string(const CharT* first, const CharT* last, const Alloc& al = Alloc());
+    // A braced list of units, {'a', 'b'} (it wins over n copies of a unit, as in
+    // the standard string): the counted constructor's result, a sole block of
+    // capacity size OR 31, not frozen as the range constructor's is.
+    ZUBCPRT_HEADER_ONLY basic_string(std::initializer_list<CharT> il, const Alloc& al = Alloc())
+        : basic_string(al) {
+        assign(il.begin(), detail::checked_count(*this, il.size()));
+    }
+    // A text of another library (text_traits; zubcprt/std.h), its units copied
+    // by value into a sole block as the counted constructor makes it.
+    template <class Text,
+              class = typename detail::enable_if<detail::text_traits<Text, CharT>::from_text>::type>
+    explicit basic_string(const Text& text, const Alloc& al = Alloc()) : basic_string(al) {
+        typedef detail::text_traits<Text, CharT> source;
+        detail::assign_units(*this, source::data(text), source::size(text));
+    }
     // Leaves the block, inline; the last owner gives it back.
     ZUBCPRT_INLINE_ABI ~basic_string() {
         if (_Text != nullptr)
@@ -130,6 +234,23 @@ public:
     basic_string& assign(size_type n, CharT ch);
     // Freezes, and never trims: a large block stays when the range fits.
     basic_string& assign(const CharT* first, const CharT* last);
+    // The counted assignment, a whole new value: a shared block is left to its
+    // other owners; a sole or frozen one is kept when the units fit and it has at
+    // most 31 (a frozen one stays frozen), else given back for a new sole block.
+    ZUBCPRT_HEADER_ONLY basic_string& operator=(std::initializer_list<CharT> il) {
+        return assign(il.begin(), detail::checked_count(*this, il.size()));
+    }
+    ZUBCPRT_HEADER_ONLY basic_string& assign(std::initializer_list<CharT> il) {
+        return assign(il.begin(), detail::checked_count(*this, il.size()));
+    }
+    // To a text of another library (text_traits; zubcprt/std.h): a copy of the
+    // units, or a view of them for a view type, taken through c_str(), so the
+    // block is neither frozen nor unshared.
+    template <class Text,
+              class = typename detail::enable_if<detail::text_traits<Text, CharT>::to_text>::type>
+    explicit operator Text() const {
+        return detail::text_traits<Text, CharT>::make(c_str(), size());
+    }
 
     // Editing. The counted forms do the work; the others forward to them.
     basic_string& operator+=(const basic_string& str);
@@ -169,6 +290,17 @@ public:
     basic_string& append(const CharT* ptr);
     basic_string& append(size_type n, CharT ch);
     basic_string& append(const CharT* first, const CharT* last);
+    // As append(ptr, n): a shared block is left for a sole one with the longer
+    // text; a frozen one takes the units in place when they fit and stays frozen,
+    // and a block grown for them is not frozen.
+    ZUBCPRT_HEADER_ONLY basic_string& append(std::initializer_list<CharT> il) {
+        return append(il.begin(), detail::checked_count(*this, il.size()));
+    }
+    ZUBCPRT_HEADER_ONLY basic_string& operator+=(std::initializer_list<CharT> il) {
+        return append(il);
+    }
+    // As operator+=(ch), with the same effect on the block as append.
+    ZUBCPRT_HEADER_ONLY void push_back(CharT ch) { *this += ch; }
     basic_string& insert(size_type pos, const basic_string& str);
     basic_string& insert(size_type pos, const basic_string& str, size_type spos, size_type n);
     basic_string& insert(size_type pos, const CharT* ptr, size_type n);
@@ -177,9 +309,27 @@ public:
     iterator insert(iterator it, CharT ch);
     void insert(iterator it, size_type n, CharT ch);
     void insert(iterator it, const CharT* first, const CharT* last);
+    // Inserts the units at it and returns an iterator to the first of them, as
+    // insert(it, ch) does. it came from a writable accessor, so the block is
+    // frozen already; it stays frozen when the units fit, and the block grown
+    // for them is frozen by the iterator returned.
+    ZUBCPRT_HEADER_ONLY iterator insert(iterator it, std::initializer_list<CharT> il) {
+        const size_type pos = _Pdif(it, begin());
+        insert(pos, il.begin(), detail::checked_count(*this, il.size()));
+        return _Psum(begin(), pos);
+    }
     basic_string& erase(size_type pos = 0, size_type n = npos);
     iterator erase(iterator it);
     iterator erase(iterator first, iterator last);
+    // erase(size() - 1, 1): a shared block is unshared first, a frozen one edited
+    // in place and stays frozen. An empty string has no last unit; size() - 1 is
+    // then npos, a position past the end, and out_of_range is raised as erase
+    // raises it.
+    ZUBCPRT_HEADER_ONLY void pop_back() { erase(size() - 1, 1); }
+    // Empty afterwards. A shared block is left to its other owners and the
+    // string ends without storage (no copy of a text about to go); a sole or
+    // frozen block is kept with length 0 and its capacity, frozen if it was.
+    ZUBCPRT_HEADER_ONLY void clear() { _Grow(0); }
     basic_string& replace(size_type pos, size_type n, const basic_string& str);
     basic_string& replace(size_type pos, size_type n, const basic_string& str, size_type spos,
                           size_type sn);
@@ -206,6 +356,21 @@ public:
     // Beyond the length, or without storage: the static empty terminator.
     reference operator[](size_type pos);
     const_reference operator[](size_type pos) const;
+    // As operator[](0): the writable forms freeze (a shared block is unshared
+    // first); the read-only ones change nothing. back() of an empty string is the
+    // terminator, operator[](0), never a unit outside the string.
+    ZUBCPRT_HEADER_ONLY reference front() { return (*this)[0]; }
+    ZUBCPRT_HEADER_ONLY const_reference front() const { return (*this)[0]; }
+    ZUBCPRT_HEADER_ONLY reference back() { return (*this)[_Length != 0 ? _Length - 1 : 0]; }
+    ZUBCPRT_HEADER_ONLY const_reference back() const {
+        return (*this)[_Length != 0 ? _Length - 1 : 0];
+    }
+    // The read-only iterators of a string of any constness: they never freeze
+    // and never unshare.
+    ZUBCPRT_HEADER_ONLY const_iterator cbegin() const { return begin(); }
+    ZUBCPRT_HEADER_ONLY const_iterator cend() const { return end(); }
+    ZUBCPRT_HEADER_ONLY const_reverse_iterator crbegin() const { return rbegin(); }
+    ZUBCPRT_HEADER_ONLY const_reverse_iterator crend() const { return rend(); }
     ZUBCPRT_INLINE_ABI const CharT* c_str() const { return _Text != nullptr ? _Text : _Nullstr(); }
     ZUBCPRT_INLINE_ABI const CharT* data() const { return c_str(); }
     ZUBCPRT_INLINE_ABI size_type size() const { return _Length; }

@@ -5,10 +5,19 @@
 // unit, reference, pointer and distance types) are fixed by the strings' rbegin and
 // rend. It carries no code in the library: callers compile these members themselves,
 // so their bodies are binary interface (ZUBCPRT_INLINE_ABI).
+//
+// It is a random-access iterator, and says so to the host's std::iterator_traits,
+// so that the standard algorithms and std::reverse_iterator take it. Clients of
+// ZUBCPRT.dll have no other standard library, and so no traits to tell: there it
+// names no category.
 #ifndef ZUBCPRT_STRING_REVERSE_ITERATOR_H
 #define ZUBCPRT_STRING_REVERSE_ITERATOR_H
 
 #include "../base/config.h"
+
+#if !defined(_WIN32)
+#include <iterator>
+#endif
 
 namespace ZUBCPRT_NAMESPACE {
 
@@ -20,6 +29,9 @@ public:
     typedef Ref reference;
     typedef Ptr pointer;
     typedef Dist difference_type;
+#if !defined(_WIN32)
+    typedef std::random_access_iterator_tag iterator_category;
+#endif
 
     ZUBCPRT_INLINE_ABI reverse_iterator() : _Current() {}
     ZUBCPRT_INLINE_ABI explicit reverse_iterator(Iter it) : _Current(it) {}

@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: BSL-1.0
-// A walk along the library's road, as a client module meets it.
+// A walk along the library's road, as a client module meets it, and at its end
+// the strings beside the host's standard library (zubcprt/std.h, Linux only).
+#include <algorithm>
 #include <cstdio>
 #include <cwctype>
+#include <iostream>
+#include <string>
+#include <unordered_map>
 
 #include "zubcprt.h"
+#include "zubcprt/std.h"
 
 namespace {
 
@@ -105,6 +111,34 @@ void lock_and_classification() {
                 zub::iswprint(' '), zub::iswgraph(' '), zub::isleadbyte(0x141));
 }
 
+// zubcprt/std.h: conversions to and from the host's strings, explicit and
+// copying the units; output; hashing; the standard algorithms.
+void standard_library() {
+    std::cout << "== beside the standard library\n";
+    const std::string host("host text");
+    const zub::string s(host);
+    const std::string back(s);
+    std::cout << "from std::string and back: " << s << ", the same: " << (back == host)
+              << ", s == host: " << (s == host) << '\n';
+    const zub::wstring wide(std::u16string(u"gr\u00fc\u00df \U0001F600"));
+    std::cout << "a wide string of " << wide.size() << " units, written as UTF-8: " << wide << '\n';
+    zub::string letters{'d', 'a', 'c'}; // a braced list is its units
+    letters.push_back('b');
+    std::sort(letters.begin(), letters.end());
+    const auto last_below_c =
+        std::find_if(letters.rbegin(), letters.rend(), [](char c) { return c < 'c'; });
+    std::cout << "sorted: " << letters << ", the last unit below 'c' is " << *last_below_c << '\n';
+    std::unordered_map<zub::string, int> seen;
+    for (const char* word : {"to", "be", "or", "not", "to", "be"})
+        ++seen[zub::string(word)];
+    std::cout << seen.size() << " words, \"to\" seen " << seen[zub::string("to")] << " times\n";
+    try {
+        throw zub::out_of_range(host + " is out of range");
+    } catch (const zub::logic_error& e) {
+        std::cout << "raised with a std::string message: " << e.what() << '\n';
+    }
+}
+
 } // namespace
 
 int main() {
@@ -114,5 +148,6 @@ int main() {
     editing();
     searching();
     lock_and_classification();
+    standard_library();
     return 0;
 }

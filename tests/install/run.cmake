@@ -2,7 +2,8 @@
 # Builds and runs an outside project against the build tree through find_package;
 # then installs the built library into a scratch prefix and builds and runs it
 # against that: once through find_package, once through pkg-config, whose paths
-# must be plain ones. Each build checks the headers' version against the package's.
+# must be plain ones; the pkg-config build runs by its run path, and without one
+# by LD_LIBRARY_PATH. Each build checks the headers' version against the package's.
 # With TSAN_CLIENT set (a 64-bit library built without sanitizers), a client built
 # with ThreadSanitizer runs against it too, and any report fails.
 set(prefix ${BINARY}/install-test/prefix)
@@ -59,13 +60,44 @@ if(PKG_CONFIG)
   list(APPEND pcflags -DPACKAGE_VERSION_MAJOR=${major} -DPACKAGE_VERSION_MINOR=${minor}
     -DPACKAGE_VERSION_PATCH=${patch})
   separate_arguments(flags UNIX_COMMAND "${FLAGS}")
-  foreach(flag IN LISTS pcflags)
-    if(flag MATCHES "^-L(.*)")
-      set(rpath "-Wl,-rpath,${CMAKE_MATCH_1}")
-    endif()
-  endforeach()
-  run(${pc_cxx} ${flags} ${CONSUMER}/main.cpp -o ${build}/consumer-pc ${pcflags} ${rpath})
+  # The prefix is not one the loader searches, so the pkg-config line alone makes
+  # a program that does not start. The remedies of docs/install.md: the run path
+  # from the .pc file's libdir, or LD_LIBRARY_PATH.
+  execute_process(COMMAND ${PKG_CONFIG} --variable=libdir zubcprt
+                  OUTPUT_VARIABLE pclibdir OUTPUT_STRIP_TRAILING_WHITESPACE)
+  run(${pc_cxx} ${flags} ${CONSUMER}/main.cpp -o ${build}/consumer-pc ${pcflags}
+      -Wl,-rpath,${pclibdir})
   run(${emulator} ${build}/consumer-pc)
+  # The cross build's emulator sets the library path itself.
+  if(NOT TOOLCHAIN)
+    file(REAL_PATH ${pclibdir}/libzubcprt.so.1 installed)
+    # The libzubcprt.so.1 the loader would take for the program, as a real path,
+    # or "not found".
+    function(loaded_library exe out)
+      execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_TRACE_LOADED_OBJECTS=1 ${ARGN} ${exe}
+                      OUTPUT_VARIABLE trace)
+      set(found "not found")
+      if(trace MATCHES "libzubcprt\\.so\\.1 => (/[^ ]+) ")
+        file(REAL_PATH ${CMAKE_MATCH_1} found)
+      endif()
+      set(${out} "${found}" PARENT_SCOPE)
+    endfunction()
+    loaded_library(${build}/consumer-pc with_rpath)
+    if(NOT with_rpath STREQUAL installed)
+      message(FATAL_ERROR "with the run path the program loads ${with_rpath}, not ${installed}")
+    endif()
+    run(${pc_cxx} ${flags} ${CONSUMER}/main.cpp -o ${build}/consumer-pc-plain ${pcflags})
+    loaded_library(${build}/consumer-pc-plain plain)
+    if(plain STREQUAL installed)
+      message(FATAL_ERROR "the loader searches the scratch prefix by itself: "
+        "the remedies below would prove nothing")
+    endif()
+    loaded_library(${build}/consumer-pc-plain with_path LD_LIBRARY_PATH=${pclibdir})
+    if(NOT with_path STREQUAL installed)
+      message(FATAL_ERROR "with LD_LIBRARY_PATH the program loads ${with_path}, not ${installed}")
+    endif()
+    run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${pclibdir} ${build}/consumer-pc-plain)
+  endif()
 endif()
 
 if(TSAN_CLIENT)

@@ -24,7 +24,7 @@ struct shared_state {
     long counter = 0; // no atomic: only the lock orders it
     zub::string slot; // passed from thread to thread, under the lock
     const zub::string text{"shared by every thread, copied and dropped by each"};
-    const zub::wstring wide{text.size(), static_cast<unsigned short>('w')};
+    const zub::wstring wide = zub::wstring(text.size(), static_cast<unsigned short>('w'));
 };
 
 void work(shared_state& shared, int id) {

@@ -3,6 +3,7 @@
 """Checks the library's include graph, and the references between its object
 files, against its layers.
 
+    zubcprt/std.h                        the bridge to the host's standard library
     zubcprt.h                            the umbrella, over the public headers
     module/                              the entry point and default construction
       ^ module_entry                     the one call upward: the platform's loader
@@ -29,7 +30,7 @@ import subprocess
 import sys
 
 LEVEL = {"base": 0, "platform": 1, "string": 2, "except": 2, "lock": 2, "ctype": 2,
-         "stream": 2, "module": 3, "": 4}
+         "stream": 2, "module": 3, "": 4, "zubcprt": 5}
 # Edges between subsystems of one level that the design asks for.
 SIDEWAYS = {("string", "except"), ("except", "string"), ("stream", "string")}
 # References that run up, each from a subsystem to one above it, by the name of

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSL-1.0
 // The storage rules on both unit types: capacities as a string grows, sharing
-// and its limit, the frozen mark, and the trim rule of assignment. One body
-// serves std::string and std::wstring; the trim rule's rows are shared with the
-// unit tests (storage_rows.h).
+// and its limit, the frozen mark, the trim rule of assignment, and what the
+// members written in the headers alone do to each state. One body serves
+// std::string and std::wstring; the trim rule's and the members' rows are shared
+// with the unit tests (storage_rows.h).
 #include "../support/storage_rows.h"
 #include "tests.h"
 
@@ -150,6 +151,146 @@ void assignment_of_a_new_value_trims() {
     }
 }
 
+// Applies a row's member to s, the lists by the named member or its operator.
+template <class S>
+void apply(storage_rows::member m, S& s, bool by_operator) {
+    typedef typename S::value_type U;
+    const U x = static_cast<U>('x');
+    const U y = static_cast<U>('y');
+    switch (m) {
+    case storage_rows::member::push_back:
+        s.push_back(x);
+        break;
+    case storage_rows::member::pop_back:
+        s.pop_back();
+        break;
+    case storage_rows::member::clear:
+        s.clear();
+        break;
+    case storage_rows::member::front:
+        (void)s.front();
+        break;
+    case storage_rows::member::front_const:
+        (void)static_cast<const S&>(s).front();
+        break;
+    case storage_rows::member::back:
+        (void)s.back();
+        break;
+    case storage_rows::member::back_const:
+        (void)static_cast<const S&>(s).back();
+        break;
+    case storage_rows::member::const_iterators:
+        (void)s.cbegin();
+        (void)s.cend();
+        (void)s.crbegin();
+        (void)s.crend();
+        break;
+    case storage_rows::member::assign_list:
+        if (by_operator)
+            s = {x, y};
+        else
+            s.assign({x, y});
+        break;
+    case storage_rows::member::append_list:
+        if (by_operator)
+            s += {x, y};
+        else
+            s.append({x, y});
+        break;
+    case storage_rows::member::insert_list:
+        s.insert(s.begin(), {x, y});
+        break;
+    }
+}
+
+unsigned int length_after(storage_rows::member m, unsigned int length) {
+    switch (m) {
+    case storage_rows::member::push_back:
+        return length + 1;
+    case storage_rows::member::pop_back:
+        return length - 1;
+    case storage_rows::member::clear:
+        return 0;
+    case storage_rows::member::assign_list:
+        return 2;
+    case storage_rows::member::append_list:
+    case storage_rows::member::insert_list:
+        return length + 2;
+    default:
+        return length;
+    }
+}
+
+// The members inlined into this module (the module exports none of them), from
+// each state; a string without storage starts empty, and pop_back is not
+// applied to it.
+template <class S>
+void header_only_members_leave_each_state_as_their_rows_say() {
+    const unsigned int live = pel_live_blocks();
+    const unsigned int rows =
+        sizeof storage_rows::member_rows / sizeof storage_rows::member_rows[0];
+    char ascii[64];
+    for (unsigned int i = 0; i < rows; ++i) {
+        const storage_rows::member_row& r = storage_rows::member_rows[i];
+        for (unsigned int k = 0; k < r.length; ++k)
+            ascii[k] = static_cast<char>('a' + k % 26);
+        const state starts[] = {state::none, state::sole, state::shared, state::frozen};
+        const storage_rows::outcome* wants[] = {&r.from_none, &r.from_sole, &r.from_shared,
+                                                &r.from_frozen};
+        for (unsigned int form = 0; form < 2; ++form) {
+            for (unsigned int k = 0; k < 4; ++k) {
+                // the operator forms' rows from 500, each state's from 100 more
+                const unsigned int at = first_row<S>() + form * 500 + k * 100 + i;
+                if (starts[k] == state::none && r.op == storage_rows::member::pop_back)
+                    continue;
+                if (form == 1 && r.op != storage_rows::member::assign_list &&
+                    r.op != storage_rows::member::append_list)
+                    continue;
+                {
+                    S s;
+                    S sharer;
+                    if (starts[k] != state::none)
+                        s = make<S>(ascii, r.length);
+                    if (starts[k] == state::shared)
+                        sharer = s;
+                    if (starts[k] == state::frozen)
+                        s.begin();
+                    const typename S::value_type* before = fields_of(s).text;
+                    const unsigned int length = s.size();
+                    apply(r.op, s, form == 1);
+                    ROW_EQUAL(at, state_of(s), wants[k]->after);
+                    ROW_EQUAL(at, fields_of(s).text == before, wants[k]->same_block);
+                    ROW_EQUAL(at, s.capacity(), wants[k]->capacity);
+                    ROW_EQUAL(at, s.size(), length_after(r.op, length));
+                    if (starts[k] == state::shared) {
+                        ROW_EQUAL(at, share_count(sharer), wants[k]->same_block ? 1 : 0);
+                        ROW_EQUAL(at, sharer.size(), r.length);
+                    }
+                }
+                ROW_EQUAL(at, pel_live_blocks(), live);
+            }
+        }
+    }
+}
+
+template <class S>
+void a_braced_list_is_its_units() {
+    typedef typename S::value_type U;
+    const S two{static_cast<U>('a'), static_cast<U>('b')};
+    PEL_CHECK(holds(two, "ab"));
+    PEL_CHECK_EQUAL(state_of(two), state::sole);
+    const S count_and_unit{static_cast<U>(3), static_cast<U>('x')};
+    PEL_CHECK(holds(count_and_unit, "\3x"));
+    S s = two;
+    s.pop_back();
+    s.push_back(static_cast<U>('c'));
+    s += {static_cast<U>('d')};
+    PEL_CHECK(holds(s, "acd"));
+    PEL_CHECK(s.front() == static_cast<U>('a') && s.back() == static_cast<U>('d'));
+    S empty;
+    PEL_CHECK(&empty.back() == empty.c_str());
+}
+
 struct copiers {
     start_line start;
     const std::wstring* source;
@@ -189,6 +330,16 @@ PEL_CASE(begin_freezes_and_copies_of_frozen_are_sole) {
 PEL_CASE(assignment_of_a_new_value_trims) {
     assignment_of_a_new_value_trims<std::string>();
     assignment_of_a_new_value_trims<std::wstring>();
+}
+
+PEL_CASE(header_only_members_leave_each_state_as_their_rows_say) {
+    header_only_members_leave_each_state_as_their_rows_say<std::string>();
+    header_only_members_leave_each_state_as_their_rows_say<std::wstring>();
+}
+
+PEL_CASE(a_braced_list_is_its_units) {
+    a_braced_list_is_its_units<std::string>();
+    a_braced_list_is_its_units<std::wstring>();
 }
 
 // The share count is one byte that every copy on every thread changes: no
