@@ -26,12 +26,14 @@ void* const several = reinterpret_cast<void*>(1);
 void number_this_thread() noexcept {
     thread_number = __atomic_add_fetch(&last_thread_number, 1, section_order::numbering);
     // The first thread's pointer only where no later number has closed the
-    // path already; every later number closes it.
+    // path already; a later number closes it, once: the word may share a cache
+    // line with what every guard reads, and a store from each new thread made
+    // the benchmark's contended cells three times slower.
     if (thread_number == first_number) {
         void* none = nullptr;
         (void)__atomic_compare_exchange_n(&sole_numbered_thread, &none, __builtin_thread_pointer(),
                                           false, section_order::numbered, section_order::numbered);
-    } else {
+    } else if (__atomic_load_n(&sole_numbered_thread, section_order::numbered) != several) {
         __atomic_store_n(&sole_numbered_thread, several, section_order::numbered);
     }
 }
