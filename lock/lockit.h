@@ -7,6 +7,13 @@
 // The library's own code never takes it. The first guard ever constructed sets the
 // lock up; unloading the library tears it down, after which guards block nothing:
 // only a thread still holding the lock from before keeps counting its guards.
+//
+// Guards are not async-signal-safe: a signal handler that constructs one can
+// deadlock its own thread, when the signal came while that thread was partway
+// into or out of the lock, as with the C library's mutexes. After fork, the
+// child's one thread can take the lock when the thread that forked held it (its
+// guards then give their holds back as usual), and blocks for good when
+// another thread, which the child does not have, held it.
 #ifndef ZUBCPRT_LOCK_LOCKIT_H
 #define ZUBCPRT_LOCK_LOCKIT_H
 

@@ -12,14 +12,30 @@ namespace ZUBCPRT_NAMESPACE::platform {
 constinit thread_local std::uint64_t thread_number = 0;
 alignas(8) constinit const std::uint64_t no_holder = 0;
 
+alignas(8) constinit const std::uint64_t first_number = 1;
+constinit void* sole_numbered_thread = nullptr;
+
 namespace {
 // 64 bits: no process makes that many threads, so no number is given twice.
 constinit std::uint64_t last_thread_number = 0;
+// What sole_numbered_thread holds from the second number on: no thread's
+// pointer, which is aligned.
+void* const several = reinterpret_cast<void*>(1);
 } // namespace
 
-std::uint64_t number_this_thread() noexcept {
+void number_this_thread() noexcept {
     thread_number = __atomic_add_fetch(&last_thread_number, 1, section_order::numbering);
-    return thread_number;
+    // The first thread's pointer only where no later number has closed the
+    // path already; a later number closes it, once: the word may share a cache
+    // line with what every guard reads, and a store from each new thread made
+    // the benchmark's contended cells three times slower.
+    if (thread_number == first_number) {
+        void* none = nullptr;
+        (void)__atomic_compare_exchange_n(&sole_numbered_thread, &none, __builtin_thread_pointer(),
+                                          false, section_order::numbered, section_order::numbered);
+    } else if (__atomic_load_n(&sole_numbered_thread, section_order::numbered) != several) {
+        __atomic_store_n(&sole_numbered_thread, several, section_order::numbered);
+    }
 }
 
 void set_up_section(section* section) noexcept {
@@ -38,6 +54,10 @@ namespace {
 // cost. A little at random on top, so that waiters spread their looks out.
 constexpr unsigned first_look = 32;
 constexpr unsigned last_look = 256;
+
+// A sleeper's longest sleep before it looks at the word again, were it never
+// woken: long beside any wake, short beside a hang.
+constexpr long sleep_bound_ns = 10L * 1000 * 1000;
 
 inline void pause() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
@@ -81,7 +101,12 @@ void wait_for_section(section* section) noexcept {
         if (spin_for(section, mark) ||
             __atomic_exchange_n(&section->word, 2, section_order::take) == 0)
             return;
-        (void)syscall(SYS_futex, &section->word, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
+        // Bounded: a plain leave on a thread that wrongly believed itself alone
+        // (see sync.h) wakes nobody, and this thread then looks again.
+        // The system call's own layout, two longs, whatever the C library's
+        // timespec is.
+        const struct { long seconds, nanoseconds; } bound = {0, sleep_bound_ns};
+        (void)syscall(SYS_futex, &section->word, FUTEX_WAIT_PRIVATE, 2, &bound, nullptr, 0);
     }
 }
 

@@ -29,6 +29,10 @@ constexpr int holder = __ATOMIC_RELAXED;
 constexpr int look = __ATOMIC_RELAXED;
 // Numbering the threads: a number need only never be given twice.
 constexpr int numbering = __ATOMIC_RELAXED;
+// The plain path's look at which thread alone has a number: a number handed
+// out on another thread only turns the path off, and creating a thread orders
+// everything before it.
+constexpr int numbered = __ATOMIC_RELAXED;
 // The word taken and given back while the process has one thread: nobody else
 // can read it, and creating the next thread orders these writes before
 // anything that thread does.
@@ -51,6 +55,14 @@ constexpr int one_thread = __ATOMIC_RELAXED;
 // plain reads and writes, which leave every field as the atomic path would: a
 // thread created while the section is so held finds it held, and the holder's
 // leave, atomic by then, wakes it.
+//
+// The C library's word for "one thread" can be wrong: threads that another
+// link-map namespace's C library starts (dlmopen) leave it at one. So the plain
+// path is also kept to the one thread the lock has numbered while it is the
+// only one: the second thread's first entry turns it off for good. What a wrong word
+// still allows is the moment of that first entry, which may meet the first
+// thread's plain entry or leave; a waiter's sleep is bounded, so that even a
+// plain leave that missed it only delays it.
 struct section {
     std::uint32_t word; // 0 idle, 1 held, 2 held and perhaps awaited
     unsigned int depth; // the holder's entries, changed by the holder only
@@ -74,17 +86,44 @@ void wake_section_waiter(section* section) noexcept;
 // never destroyed) leaves it held for good, and a later thread must not pass for
 // that holder. Thread pointers and kernel thread ids both come back: the C
 // library builds new threads on the stacks and control blocks of ended ones,
-// and the kernel reuses an ended thread's id. Initial-exec, so that reading it
-// is a load from the thread's static block at an offset fixed at load time, and
-// never a call.
-extern constinit thread_local std::uint64_t thread_number
-    __attribute__((tls_model("initial-exec")));
+// and the kernel reuses an ended thread's id. Not initial-exec: that would
+// make the library need room in the static TLS block, which a plugin host may
+// have used up before it loads the library. The build reaches it through a TLS
+// descriptor (CMakeLists.txt): a call that returns the offset in the static
+// block while the number is there.
+extern constinit thread_local std::uint64_t thread_number;
 // Gives the calling thread its number, out of line: once per thread.
-std::uint64_t number_this_thread() noexcept;
+void number_this_thread() noexcept;
 
-inline std::uint64_t this_thread() noexcept {
-    const std::uint64_t number = thread_number;
-    return number != 0 ? number : number_this_thread();
+// The calling thread's number, in its place: one descriptor call for both the
+// comparison with the holder's name and the copy that names it.
+inline const std::uint64_t* this_thread_number() noexcept {
+    const std::uint64_t* number = &thread_number;
+    // Held in a register: GCC would otherwise call the descriptor again at
+    // every use of the address.
+    __asm__("" : "+r"(number));
+    if (__builtin_expect(*number == 0, false))
+        number_this_thread();
+    return number;
+}
+inline std::uint64_t this_thread() noexcept { return *this_thread_number(); }
+
+// The thread pointer of the thread numbered 1 while no other thread has a
+// number; null before, and a value no thread pointer has from the second
+// number on. And that first number, in memory for name_holder.
+extern constinit void* sole_numbered_thread;
+extern const std::uint64_t first_number;
+
+// The plain path's test: the C library says the process has one thread, and
+// the calling thread is the only one the lock has numbered. Told by the thread
+// pointer, a register, where the thread's number would take the descriptor's
+// call. Only a thread built on that thread's stack and control block after it
+// ended has the same pointer: with the C library's word right it cannot run
+// (the process would have had a second thread), and with the word wrong it
+// stands for the first thread until another thread enters.
+inline bool sole_thread() noexcept {
+    return single_threaded() && __atomic_load_n(&sole_numbered_thread, section_order::numbered) ==
+                                    __builtin_thread_pointer();
 }
 
 // Whether the calling thread holds the section; for a retired section too.
@@ -94,12 +133,12 @@ inline bool section_held_by_this_thread(const section* section) noexcept {
     return __atomic_load_n(&section->owner, section_order::holder) == this_thread();
 }
 
-// Names the calling thread holder, once this_thread() has given it its number.
-// Copied from the number's own place in memory: on i386 an eight-byte atomic
-// store goes through the x87 unit, and loading it from two registers' stores
-// would stall on the forwarding between them.
-inline void name_holder(section* section) noexcept {
-    __atomic_store(&section->owner, &thread_number, section_order::holder);
+// Names the calling thread holder, given its number's place. Copied from
+// there: on i386 an eight-byte atomic store goes through the x87 unit, and
+// loading it from two registers' stores would stall on the forwarding between
+// them.
+inline void name_holder(section* section, const std::uint64_t* self) noexcept {
+    __atomic_store(&section->owner, const_cast<std::uint64_t*>(self), section_order::holder);
 }
 // Zero, kept where the compiler cannot see it for the same reason: a constant
 // would be stored to the stack in halves on the way to the x87 unit.
@@ -110,14 +149,28 @@ inline void clear_holder(section* section) noexcept {
 }
 
 inline void enter_section(section* section) noexcept {
-    const std::uint64_t self = this_thread();
-    if (__atomic_load_n(&section->owner, section_order::holder) == self) {
+    // The first thread alone: only it has ever held the section, so it holds it
+    // or nobody does.
+    if (sole_thread()) {
+        if (__atomic_load_n(&section->owner, section_order::holder) == 1) {
+            ++section->depth;
+            return;
+        }
+        if (__atomic_load_n(&section->word, section_order::one_thread) == 0) {
+            __atomic_store_n(&section->word, 1U, section_order::one_thread);
+            name_holder(section, &first_number);
+            section->depth = 1;
+            return;
+        }
+    }
+    const std::uint64_t* const self = this_thread_number();
+    if (__atomic_load_n(&section->owner, section_order::holder) == *self) {
         ++section->depth;
         return;
     }
     // A word held while the process has one thread is held by a thread that
     // ended holding it: wait for it like any other thread would.
-    if (single_threaded() && __atomic_load_n(&section->word, section_order::one_thread) == 0) {
+    if (sole_thread() && __atomic_load_n(&section->word, section_order::one_thread) == 0) {
         __atomic_store_n(&section->word, 1U, section_order::one_thread);
     } else {
         std::uint32_t idle = 0;
@@ -125,7 +178,7 @@ inline void enter_section(section* section) noexcept {
                                          section_order::refused))
             wait_for_section(section);
     }
-    name_holder(section);
+    name_holder(section, self);
     section->depth = 1;
 }
 
@@ -136,7 +189,7 @@ inline void leave_section(section* section) noexcept {
     // can never be read back while another thread holds the section.
     clear_holder(section);
     // With one thread there is nobody to wake, whatever the word says.
-    if (single_threaded())
+    if (sole_thread())
         __atomic_store_n(&section->word, 0U, section_order::one_thread);
     else if (__atomic_exchange_n(&section->word, 0, section_order::pass) == 2)
         wake_section_waiter(section);

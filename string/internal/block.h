@@ -21,6 +21,7 @@
 
 #include "../../except/stdexcept.h"
 #include "../../platform/internal/runtime.h"
+#include "../../platform/internal/tsan.h"
 #include "../share_count.h"
 
 namespace ZUBCPRT_NAMESPACE {
@@ -63,6 +64,65 @@ CharT* allocate_text(unsigned int n, unsigned int max, unsigned int& cap) {
     CharT* const text = raw + 1;
     mark_sole(text);
     return text;
+}
+
+// The library's own drops and takes of a block, as ThreadSanitizer sees them.
+// A client built with the sanitizer sees its inline paths' changes of a count
+// but none of the library's, so a block that another owner left inside the
+// library, and that this thread then writes in place or gives back, would be
+// reported as raced. Told of each drop (a release, and an acquire for the last
+// owner) and of each reading that finds the block this string's alone (an
+// acquire), the sanitizer orders the units as the count does. Without the
+// sanitizer's runtime each costs one test of an address.
+
+// release_block, told.
+template <class CharT>
+void leave_block(CharT* text, unsigned int cap) {
+    if (!platform::tsan::present()) {
+        release_block(text, cap);
+        return;
+    }
+    unsigned char* const count = &count_byte(text);
+    platform::tsan::release(count);
+    if (drop_share(text, cap)) {
+        platform::tsan::acquire(count);
+        ::operator delete(text - 1);
+    }
+}
+
+// move_to_block, told.
+template <class CharT>
+void settle_in_block(CharT*& text, unsigned int& length, unsigned int& cap, CharT* new_text,
+                     unsigned int new_length, unsigned int new_cap) {
+    CharT* const old_text = text;
+    const unsigned int old_cap = cap;
+    text = new_text;
+    length = new_length;
+    cap = new_cap;
+    if (old_text != nullptr)
+        leave_block(old_text, old_cap);
+}
+
+// A reading that found the block this string's alone, told.
+template <class CharT>
+bool taken_alone(const CharT* text, bool alone) {
+    if (alone && platform::tsan::present())
+        platform::tsan::acquire(&count_byte(text));
+    return alone;
+}
+
+// owns_block, has_room and !is_shared, told.
+template <class CharT>
+bool block_alone(const CharT* text) {
+    return taken_alone(text, owns_block(text));
+}
+template <class CharT>
+bool room_alone(const CharT* text, unsigned int cap, unsigned int n) {
+    return n <= cap && block_alone(text);
+}
+template <class CharT>
+bool shared_block(const CharT* text) {
+    return text != nullptr && !block_alone(text);
 }
 
 // Where a text lies (points_into, owns_block and has_room are in share_count.h,

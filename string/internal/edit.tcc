@@ -97,7 +97,7 @@ basic_string<CharT, Traits, Alloc>::append(const basic_string& str, size_type po
     if (n == 0)
         return *this;
     const size_type new_len = _Length + n;
-    if (!detail::has_room(_Text, _Reserved, new_len))
+    if (!detail::room_alone(_Text, _Reserved, new_len))
         _Grow(new_len, false);
     // str is read only now: when it is this string, its units have just come to
     // rest in the block they are appended in, below the units written.
@@ -115,7 +115,7 @@ basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::append(s
     if (n == 0)
         return *this;
     const size_type new_len = _Length + n;
-    if (!detail::has_room(_Text, _Reserved, new_len))
+    if (!detail::room_alone(_Text, _Reserved, new_len))
         _Grow(new_len, false);
     Traits::assign(_Text + _Length, n, ch);
     _Eos(new_len);
@@ -178,7 +178,7 @@ basic_string<CharT, Traits, Alloc>::insert(size_type pos, const CharT* ptr, size
     if (n == 0)
         return *this;
     const size_type new_len = _Length + n;
-    const bool alone = detail::owns_block(_Text);
+    const bool alone = detail::block_alone(_Text);
     if (alone && detail::points_into(ptr, _Text, _Reserved)) {
         detail::refuse_past_max(new_len, max_size());
         return insert(pos, basic_string(ptr, n, _Alloc).c_str(), n);
@@ -202,7 +202,7 @@ basic_string<CharT, Traits, Alloc>::insert(size_type pos, size_type n, CharT ch)
     if (n == 0)
         return *this;
     const size_type new_len = _Length + n;
-    if (!detail::has_room(_Text, _Reserved, new_len))
+    if (!detail::room_alone(_Text, _Reserved, new_len))
         _Grow(new_len, false);
     Traits::move(_Text + pos + n, _Text + pos, _Length - pos);
     Traits::assign(_Text + pos, n, ch);

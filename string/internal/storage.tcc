@@ -71,7 +71,7 @@ void basic_string<CharT, Traits, Alloc>::_Tidy(bool release) {
     static_assert(offsetof(basic_string, _Reserved) == (wide_pointers ? 20 : 12),
                   "_Reserved offset");
     if (release && _Text != nullptr)
-        detail::release_block(_Text, _Reserved); // the other owners, if any, keep it
+        detail::leave_block(_Text, _Reserved); // the other owners, if any, keep it
     _Text = nullptr;
     _Length = 0;
     _Reserved = 0;
@@ -85,7 +85,7 @@ void basic_string<CharT, Traits, Alloc>::_Copy(size_type n) {
     if (kept != 0)
         Traits::copy(new_text, _Text, kept);
     Traits::assign(new_text[kept], CharT());
-    detail::move_to_block(_Text, _Length, _Reserved, new_text, kept, cap);
+    detail::settle_in_block(_Text, _Length, _Reserved, new_text, kept, cap);
     detail::check_new_capacity(_Reserved, n, max_size());
     detail::check_block(_Text, _Length, _Reserved, max_size(), detail::allowed::sole);
 }
@@ -94,7 +94,7 @@ template <class CharT, class Traits, class Alloc>
 bool basic_string<CharT, Traits, Alloc>::_Grow(size_type n, bool trim) {
     if (max_size() < n)
         _Xlen();
-    if (_Text != nullptr && detail::is_shared(_Refcnt(_Text))) {
+    if (detail::shared_block(_Text)) {
         if (n == 0) {
             // Leave the block; when the other owners have left it meanwhile, this
             // string is the last and gives it back.
@@ -122,7 +122,7 @@ bool basic_string<CharT, Traits, Alloc>::_Grow(size_type n, bool trim) {
         size_type cap;
         CharT* const new_text = detail::allocate_text<CharT>(n, max_size(), cap);
         Traits::assign(new_text[0], CharT());
-        detail::move_to_block(_Text, _Length, _Reserved, new_text, 0, cap);
+        detail::settle_in_block(_Text, _Length, _Reserved, new_text, 0, cap);
         detail::check_new_capacity(_Reserved, n, max_size());
     }
     detail::check_block(_Text, _Length, _Reserved, max_size(), detail::allowed::unshared, n);
@@ -133,7 +133,7 @@ template <class CharT, class Traits, class Alloc>
 void basic_string<CharT, Traits, Alloc>::_Split() {
     // The copy of its own (of capacity _Length | 31) is made before the share is
     // dropped; a shared string without units just leaves the block.
-    if (_Text != nullptr && detail::is_shared(_Refcnt(_Text)))
+    if (detail::shared_block(_Text))
         _Grow(_Length);
     detail::check_block(_Text, _Length, _Reserved, max_size(), detail::allowed::unshared);
 }
@@ -185,7 +185,7 @@ basic_string<CharT, Traits, Alloc>::assign(const basic_string& str, size_type po
         // The whole of a non-empty string: a share of its block is taken. A block
         // becomes shared here and in the copy constructor (operator= takes this
         // path inline), nowhere else.
-        detail::move_to_block(_Text, _Length, _Reserved, str._Text, str._Length, str._Reserved);
+        detail::settle_in_block(_Text, _Length, _Reserved, str._Text, str._Length, str._Reserved);
     } else {
         // A part, or a block that may not be shared: a copy, as the counted
         // assignment makes it. str's units never lie in a block of this string's
@@ -217,7 +217,7 @@ basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::assign(c
     // _Grow(n, true) and the copy, with its paths taken directly. Units of this
     // string's own sole or frozen block need care, since the trim rule may
     // replace it; a shared block outlives a replacement with its other owners.
-    const bool alone = detail::owns_block(_Text);
+    const bool alone = detail::block_alone(_Text);
     if (n == 0) {
         // No units: the block is left (a shared one to its other owners).
         _Tidy(true);
@@ -240,7 +240,7 @@ basic_string<CharT, Traits, Alloc>& basic_string<CharT, Traits, Alloc>::assign(c
         CharT* const new_text = detail::allocate_text<CharT>(n, max_size(), cap);
         Traits::copy(new_text, ptr, n);
         Traits::assign(new_text[n], CharT());
-        detail::move_to_block(_Text, _Length, _Reserved, new_text, n, cap);
+        detail::settle_in_block(_Text, _Length, _Reserved, new_text, n, cap);
         detail::check_new_capacity(_Reserved, n, max_size());
     }
     detail::check_block(_Text, _Length, _Reserved, max_size(), detail::allowed::unshared);

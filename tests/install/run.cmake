@@ -108,4 +108,12 @@ if(TSAN_CLIENT)
       ${CMAKE_CURRENT_LIST_DIR}/tsan_client.cpp -o ${client}
       -L${libdir} -lzubcprt -Wl,-rpath,${libdir} -pthread)
   run(${CMAKE_COMMAND} -E env "TSAN_OPTIONS=halt_on_error=1 exitcode=66" ${client})
+  # Blocks left inside the library and then written or given back by the client.
+  set(blocks ${build}/tsan-shared-blocks)
+  run(${CXX} -std=c++17 -g -O1 -fsanitize=thread -I${prefix}/include/zubcprt
+      ${CMAKE_CURRENT_LIST_DIR}/tsan_shared_blocks.cpp -o ${blocks}
+      -L${libdir} -lzubcprt -Wl,-rpath,${libdir} -pthread)
+  foreach(case assign consumer)
+    run(${CMAKE_COMMAND} -E env "TSAN_OPTIONS=halt_on_error=1 exitcode=66" ${blocks} ${case})
+  endforeach()
 endif()

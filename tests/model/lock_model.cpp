@@ -16,6 +16,12 @@
 // order; Relacy orders every atomic by when it ran, so it finds nothing when
 // the edge is weakened, and no seeded build weakens it.
 //
+// The plain path is also kept to a process where the section has numbered one
+// thread, and the first thread alone takes it without a look at its number.
+// The C library's word can be wrong (threads of another namespace's C library
+// leave it at one); nothing here models that, as the plain path then orders
+// nothing: the real waiter's bounded sleep only keeps such a lock live.
+//
 // The section's steps mirror platform/linux/sync.h and sync.cpp and take their
 // named orderings. The lock state's steps mirror lock/lockit.cpp, which changes
 // the state only through the platform's load_acquire, store_release, exchange
@@ -33,8 +39,9 @@ using model::order;
 // The kernel's futex on the section's word. A wait checks that the word still
 // reads what the caller saw and queues the caller, as one step; a wake lets one
 // queued thread go, or does nothing when none is queued. The kernel's own lock
-// orders its steps, as the real one's does; nothing else wakes a sleeper, so a
-// wake the protocol fails to give leaves it asleep, and the suite deadlocks.
+// orders its steps, as the real one's does. The real sleep is bounded, for a
+// wrong one-thread word; here nothing else wakes a sleeper, so a wake the
+// protocol fails to give leaves it asleep, and the suite deadlocks.
 struct futex {
     rl::mutex kernel;
     rl::condition_variable queue;
@@ -66,28 +73,72 @@ struct futex {
     }
 };
 
-// The section, its holder named by thread index + 1.
+// The section, its holder named by thread index + 1. The numbering of threads
+// (thread_number, last_thread_number, first_thread_pointer) is the section's
+// here: how many threads have entered, and which entered first.
 struct section {
     rl::atomic<unsigned> word; // 0 idle, 1 held, 2 held and perhaps awaited
     rl::atomic<unsigned> owner;
     rl::var<unsigned> depth;
+    rl::atomic<unsigned> numbered; // last_thread_number
+    rl::atomic<unsigned> sole;     // sole_numbered_thread: 0 none yet, then the
+                                   // first, then several
+    bool has_number[8] = {};       // thread_number, each thread's own
     futex kernel;
 
     void start() {
         word($).store(0, rl::mo_relaxed);
         owner($).store(0, rl::mo_relaxed);
         depth($) = 0;
+        numbered($).store(0, rl::mo_relaxed);
+        sole($).store(0, rl::mo_relaxed);
+        for (bool& b : has_number)
+            b = false;
         kernel.start();
     }
 
-    // alone: the process has one thread (platform::single_threaded()).
-    void enter(unsigned self, bool alone = false) {
+    // this_thread_number: a thread's first entry numbers it.
+    void number(unsigned self) {
+        if (has_number[self])
+            return;
+        has_number[self] = true;
+        if (numbered($).fetch_add(1, order(lib::section_order::numbering)) == 0) {
+            unsigned none = 0;
+            sole($).compare_exchange_strong(none, self, order(lib::section_order::numbered),
+                                            order(lib::section_order::numbered));
+        } else {
+            sole($).store(several, order(lib::section_order::numbered));
+        }
+    }
+    static constexpr unsigned several = 100; // no thread's index
+    // sole_thread: flag is the C library's word, right or wrong.
+    bool alone(bool flag, unsigned self) {
+        return flag && sole($).load(order(lib::section_order::numbered)) == self;
+    }
+
+    // flag: the C library says the process has one thread
+    // (platform::single_threaded()).
+    void enter(unsigned self, bool flag = false) {
+        // The first thread alone, told by its thread pointer (here its index).
+        if (alone(flag, self)) {
+            if (owner($).load(order(lib::section_order::holder)) == self) {
+                depth($) = depth($) + 1;
+                return;
+            }
+            if (word($).load(order(lib::section_order::one_thread)) == 0) {
+                word($).store(1, order(lib::section_order::one_thread));
+                owner($).store(self, order(lib::section_order::holder));
+                depth($) = 1;
+                return;
+            }
+        }
+        number(self);
         if (owner($).load(order(lib::section_order::holder)) == self) {
             depth($) = depth($) + 1;
             return;
         }
         unsigned idle = 0;
-        if (alone && word($).load(order(lib::section_order::one_thread)) == 0) {
+        if (alone(flag, self) && word($).load(order(lib::section_order::one_thread)) == 0) {
             word($).store(1, order(lib::section_order::one_thread));
         } else if (!word($).compare_exchange_strong(idle, 1, order(lib::section_order::take),
                                                     order(lib::section_order::refused))) {
@@ -120,12 +171,12 @@ struct section {
         return false;
     }
 
-    void leave(bool alone = false) {
+    void leave(unsigned self, bool flag = false) {
         depth($) = depth($) - 1;
         if (depth($) != 0)
             return;
         owner($).store(0, order(lib::section_order::holder));
-        if (alone)
+        if (alone(flag, self))
             word($).store(0, order(lib::section_order::one_thread));
         else if (word($).exchange(0, order(lib::section_order::pass, model::section_pass)) == 2)
             kernel.wake_one();
@@ -148,10 +199,10 @@ struct nested_holds : rl::test_suite<nested_holds, 3> {
         counter($) = counter($) + 1;
         s.enter(self);
         counter($) = counter($) + 1;
-        s.leave();
+        s.leave(self);
         RL_ASSERT(s.held_by(self)); // the outer hold remains
         counter($) = counter($) + 1;
-        s.leave();
+        s.leave(self);
     }
     void after() {
         RL_ASSERT(counter($) == 9);
@@ -176,24 +227,24 @@ struct held_across_thread_start : rl::test_suite<held_across_thread_start, 3> {
         if (index == 0) {
             { // alone: a guard come and gone, then two held
                 s.enter(self, true);
-                s.leave(true);
+                s.leave(self, true);
                 s.enter(self, true);
                 s.enter(self, true);
                 counter($) = counter($) + 1;
             }
             started($).store(1, rl::mo_release);
             s.enter(self);
-            s.leave();
-            s.leave();
+            s.leave(self);
+            s.leave(self);
             RL_ASSERT(s.held_by(self));
             counter($) = counter($) + 1;
-            s.leave();
+            s.leave(self);
         } else {
             while (started($).load(rl::mo_acquire) == 0)
                 model::pause($);
             s.enter(self);
             counter($) = counter($) + 1;
-            s.leave();
+            s.leave(self);
         }
     }
     void after() {
@@ -257,7 +308,7 @@ struct lock {
         const int seen = state($).load(rl::mo_acquire);
         RL_ASSERT(seen == ready || seen == torn_down); // never initialising again
         if (seen == ready || (seen == torn_down && s.held_by(self))) {
-            s.leave();
+            s.leave(self);
             return true;
         }
         return false;
