@@ -240,15 +240,15 @@ struct host_conversion {
     char text[32];
 };
 
-// Appends `value` formatted by the host under `spec`.
+// Appends `value` formatted by the host under `format`.
 template <class T>
-bool append(std::string& out, const host_conversion& spec, T value) {
-    const int n = std::snprintf(nullptr, 0, spec.text, value);
+bool append(std::string& out, const host_conversion& format, T value) {
+    const int n = std::snprintf(nullptr, 0, format.text, value);
     if (n < 0)
         return false;
     const std::size_t at = out.size();
     out.resize(at + static_cast<std::size_t>(n) + 1);
-    std::snprintf(&out[at], static_cast<std::size_t>(n) + 1, spec.text, value);
+    std::snprintf(&out[at], static_cast<std::size_t>(n) + 1, format.text, value);
     out.resize(at + static_cast<std::size_t>(n));
     return true;
 }
@@ -256,8 +256,8 @@ bool append(std::string& out, const host_conversion& spec, T value) {
 // The host's conversion for `c`: those of its flags that `kept` lists, its
 // width, its precision if `with_precision`, then `tail` (length and letter).
 // At most 1 + 5 + 5 + 6 + 3 characters.
-host_conversion host_spec(const conversion& c, const char* kept, bool with_precision,
-                          const char* tail) {
+host_conversion host_format(const conversion& c, const char* kept, bool with_precision,
+                            const char* tail) {
     host_conversion h{};
     std::size_t n = 0;
     h.text[n++] = '%';
@@ -317,24 +317,24 @@ bool convert(conversion c, arguments& a, std::string& out, const char*& why) {
     switch (c.kind) {
     case argument::signed_integer: {
         // '#' has no meaning for a signed conversion.
-        const host_conversion spec = host_spec(c, "-+ 0", true, tail);
+        const host_conversion format = host_format(c, "-+ 0", true, tail);
         if (c.size[0] == 'l')
-            return append(out, spec, va_arg(a.list, long long));
-        return append(out, spec, va_arg(a.list, int));
+            return append(out, format, va_arg(a.list, long long));
+        return append(out, format, va_arg(a.list, int));
     }
     case argument::unsigned_integer: {
-        const host_conversion spec = host_spec(c, c.letter == 'u' ? "-0" : "-#0", true, tail);
+        const host_conversion format = host_format(c, c.letter == 'u' ? "-0" : "-#0", true, tail);
         if (c.size[0] == 'l')
-            return append(out, spec, va_arg(a.list, unsigned long long));
-        return append(out, spec, va_arg(a.list, unsigned int));
+            return append(out, format, va_arg(a.list, unsigned long long));
+        return append(out, format, va_arg(a.list, unsigned int));
     }
     case argument::floating:
-        return append(out, host_spec(c, "-+ #0", true, tail), va_arg(a.list, double));
+        return append(out, host_format(c, "-+ #0", true, tail), va_arg(a.list, double));
     case argument::pointer:
         // The platform writes a pointer as eight upper-case hexadecimal digits.
-        return append(out, host_spec(c, "-", false, ".8X"), va_arg(a.list, unsigned int));
+        return append(out, host_format(c, "-", false, ".8X"), va_arg(a.list, unsigned int));
     case argument::narrow_char:
-        return append(out, host_spec(c, "-", false, "c"), va_arg(a.list, int));
+        return append(out, host_format(c, "-", false, "c"), va_arg(a.list, int));
     case argument::wide_char: {
         // A wide character arrives promoted to int.
         const unsigned int unit = static_cast<unsigned short>(va_arg(a.list, int));
@@ -342,22 +342,22 @@ bool convert(conversion c, arguments& a, std::string& out, const char*& why) {
             why = beyond_latin1;
             return false;
         }
-        return append(out, host_spec(c, "-", false, "c"), static_cast<int>(unit));
+        return append(out, host_format(c, "-", false, "c"), static_cast<int>(unit));
     }
     case argument::narrow_text: {
         const char* text = va_arg(a.list, const char*);
-        return append(out, host_spec(c, "-", true, "s"), text != nullptr ? text : "(null)");
+        return append(out, host_format(c, "-", true, "s"), text != nullptr ? text : "(null)");
     }
     case argument::wide_text: {
         const auto* text = va_arg(a.list, const unsigned short*);
         if (text == nullptr)
-            return append(out, host_spec(c, "-", true, "s"), "(null)");
+            return append(out, host_format(c, "-", true, "s"), "(null)");
         std::string bytes;
         if (!narrow_units(text, c.precision, bytes)) {
             why = beyond_latin1;
             return false;
         }
-        return append(out, host_spec(c, "-", false, "s"), bytes.c_str());
+        return append(out, host_format(c, "-", false, "s"), bytes.c_str());
     }
     }
     return false;

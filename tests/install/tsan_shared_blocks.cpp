@@ -42,7 +42,7 @@ bool assign_case() {
         });
         while (!done.load(std::memory_order_relaxed))
             std::this_thread::yield();
-        mine += 'x'; // the block is this string's alone now: written in place
+        mine += 'x'; // the other owner has left: the block is this string's alone, written in place
         if (mine.size() != 39 || mine[38] != 'x')
             return false;
         owner.join();
